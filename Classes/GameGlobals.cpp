@@ -1,0 +1,46 @@
+#include "GameGlobals.h"
+
+#include "engine/scene/Director.h"
+
+int Hair_No = No_Selection;
+int EyeBall_No = No_Selection;
+int EyeLash_No = No_Selection;
+int EyeShadow_No = No_Selection;
+int EyeBrow_No = No_Selection;
+int EyeLiner_No = No_Selection;
+int Blush_No = No_Selection;
+int Lipstik_No = No_Selection;
+int Earing_No = No_Selection;
+int Necklase_No = No_Selection;
+int Shose_No = No_Selection;
+int Prop_No = No_Selection;
+int Stocking_No = No_Selection;
+int Dress_No = 1;
+int Body_No = 1;
+
+int Current_level = 1;
+int currentScreen = 0;
+
+bool isIphone5 = false;
+int iphone5_Pos = 0;
+
+bool isSoundOnOff = false;
+bool isMusicOnOff = false;
+
+int temp = 0;
+int c = 0;
+
+namespace makeover {
+
+// Portrait design space is 768 x 1024; the side that is the longer one counts 1024.
+float posX() {
+    engine::Size w = engine::Director::instance().windowSize();
+    return w.width / (w.width < w.height ? 768.0f : 1024.0f);
+}
+
+float posY() {
+    engine::Size w = engine::Director::instance().windowSize();
+    return w.height / (w.width > w.height ? 768.0f : 1024.0f);
+}
+
+}  // namespace makeover

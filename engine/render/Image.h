@@ -1,0 +1,22 @@
+#pragma once
+// Decoded pictures and PNG files (libpng). Pixels are straight RGBA, 8 bits a
+// channel, top row first.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;   // width * height * 4
+};
+
+std::optional<Image> loadPng(const std::string& path, std::string* error = nullptr);
+std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+// Writes to a temporary name beside `path` and renames it into place.
+bool savePng(const std::string& path, const Image& image, std::string* error = nullptr);
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+// makeover: the desktop window, or with --headless the scripted runner.
+#include <cstdio>
+#include <cstdlib>
+
+#include "hosts/common/Options.h"
+#include "hosts/desktop/Desktop.h"
+#include "hosts/runner/Runner.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = makeover::parseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "makeover: %s\n%s", error.c_str(), makeover::usage().c_str());
+        return 2;
+    }
+    if (options->headless) return makeover::runHeadless(*options);
+    return makeover::runDesktop(*options);
+}

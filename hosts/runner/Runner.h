@@ -1,0 +1,11 @@
+#pragma once
+// The headless runner: runs the game with no window, from a script or as a
+// seeded stress run, writing events and dumps.
+#include "hosts/common/Options.h"
+
+namespace makeover {
+
+// The process's exit status: 0 when the run went through, 2 for a bad script.
+int runHeadless(const Options& options);
+
+}  // namespace makeover
