@@ -5,9 +5,13 @@
 
 namespace engine {
 
-float Vec2::length() const { return std::hypot(x, y); }
+float Vec2::length() const {
+    return std::hypot(x, y);
+}
 
-bool Vec2::finite() const { return std::isfinite(x) && std::isfinite(y); }
+bool Vec2::finite() const {
+    return std::isfinite(x) && std::isfinite(y);
+}
 
 bool Rect::containsPoint(Vec2 p) const {
     if (empty()) return false;
@@ -36,9 +40,13 @@ Rect Rect::transformed(const AffineTransform& t) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-AffineTransform AffineTransform::translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
+AffineTransform AffineTransform::translation(float x, float y) {
+    return {1, 0, 0, 1, x, y};
+}
 
-AffineTransform AffineTransform::scaling(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
+AffineTransform AffineTransform::scaling(float sx, float sy) {
+    return {sx, 0, 0, sy, 0, 0};
+}
 
 AffineTransform AffineTransform::rotationClockwise(float degrees) {
     // Exact values at quarter turns, so boxes of upright or turned nodes do not
@@ -60,19 +68,18 @@ AffineTransform AffineTransform::rotationClockwise(float degrees) {
         c = std::cos(r);
     }
     // Clockwise in a y-up space: (1, 0) turns towards (0, -1).
-    return {static_cast<float>(c), static_cast<float>(-s), static_cast<float>(s), static_cast<float>(c), 0, 0};
+    return {
+        static_cast<float>(c), static_cast<float>(-s), static_cast<float>(s), static_cast<float>(c), 0, 0};
 }
 
-Vec2 AffineTransform::apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+Vec2 AffineTransform::apply(Vec2 p) const {
+    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+}
 
 AffineTransform AffineTransform::operator*(const AffineTransform& n) const {
     return {
-        a * n.a + c * n.b,
-        b * n.a + d * n.b,
-        a * n.c + c * n.d,
-        b * n.c + d * n.d,
-        a * n.tx + c * n.ty + tx,
-        b * n.tx + d * n.ty + ty,
+        a * n.a + c * n.b, b * n.a + d * n.b,        a * n.c + c * n.d,
+        b * n.c + d * n.d, a * n.tx + c * n.ty + tx, b * n.tx + d * n.ty + ty,
     };
 }
 
@@ -82,7 +89,7 @@ std::optional<AffineTransform> AffineTransform::inverse() const {
     const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
     const double itx = -(ia * tx + ic * ty);
     const double ity = -(ib * tx + id * ty);
-    AffineTransform r{static_cast<float>(ia), static_cast<float>(ib), static_cast<float>(ic),
+    AffineTransform r{static_cast<float>(ia), static_cast<float>(ib),  static_cast<float>(ic),
                       static_cast<float>(id), static_cast<float>(itx), static_cast<float>(ity)};
     for (float v : {r.a, r.b, r.c, r.d, r.tx, r.ty})
         if (!std::isfinite(v)) return std::nullopt;

@@ -53,7 +53,9 @@ void log(const char* format, ...) {
     emit(line);
 }
 
-void logText(const std::string& text) { emit(text); }
+void logText(const std::string& text) {
+    emit(text);
+}
 
 void logOnce(const std::string& key, const std::string& text) {
     LogState& s = state();

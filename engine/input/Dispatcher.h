@@ -35,7 +35,9 @@ public:
 private:
     struct TouchEntry { RefPtr<TouchListener> listener; Node* node; bool removed; };
     struct KeyEntry { RefPtr<KeyListener> listener; Node* node; bool removed; };
-    std::vector<Node*> drawOrderWithListeners() const;
+    // Nodes of the running scene with a live listener of that kind, topmost first.
+    std::vector<Node*> drawOrderWithListeners(bool keys) const;
+    void compact();
 
     std::vector<TouchEntry> touch_;
     std::vector<KeyEntry> keys_;

@@ -90,7 +90,7 @@ private:
     void onCancelled(Touch* t);
 
     bool enabled_ = true;
-    MenuItem* selectedItem_ = nullptr;
+    RefPtr<MenuItem> selectedItem_;     // kept alive while the finger is down
     bool tracking_ = false;
     RefPtr<TouchListener> listener_;
 };

@@ -1,0 +1,72 @@
+#include "engine/scene/Sprite.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/Canvas.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+namespace {
+Sprite* made(Sprite* sprite) {
+    sprite->autorelease();
+    return sprite;
+}
+}  // namespace
+
+Sprite* Sprite::create() {
+    auto* sprite = new Sprite();
+    sprite->init();
+    sprite->setAnchor({0.5f, 0.5f});
+    return made(sprite);
+}
+
+Sprite* Sprite::create(const std::string& file) {
+    Sprite* sprite = create();
+    sprite->setTexture(file);
+    return sprite;
+}
+
+Sprite* Sprite::createWithTexture(Texture* texture) {
+    Sprite* sprite = create();
+    sprite->setTexture(texture);
+    return sprite;
+}
+
+void Sprite::setTexture(const std::string& file) {
+    // The cache logs a missing or unreadable picture; the sprite is then empty
+    // but keeps the name, so a dump shows what was asked for.
+    Texture* texture = file.empty() ? nullptr : TextureCache::instance().get(file);
+    texture_ = texture;
+    file_ = file;
+    setContentSize(texture ? Size(static_cast<float>(texture->width()), static_cast<float>(texture->height()))
+                           : Size());
+}
+
+void Sprite::setTexture(Texture* texture) {
+    texture_ = texture;
+    file_ = texture ? texture->file() : std::string();
+    setContentSize(texture ? Size(static_cast<float>(texture->width()), static_cast<float>(texture->height()))
+                           : Size());
+}
+
+void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const {
+    if (!texture_ || opacity() == 0) return;
+    const Size size = contentSize();
+    if (!(size.width > 0) || !(size.height > 0)) return;
+    // The picture fills the content rectangle.
+    const AffineTransform fit =
+        AffineTransform::scaling(size.width / static_cast<float>(texture_->width()),
+                                 size.height / static_cast<float>(texture_->height()));
+    canvas.drawTexture(*texture_, nodeToCanvas * fit, color(), opacity(), blend_, flipX_, flipY_);
+}
+
+void Sprite::describe(nlohmann::json& out) const {
+    Node::describe(out);
+    if (!file_.empty()) out["texture"] = file_;
+    out["blend"] = {glName(blend_.src), glName(blend_.dst)};
+    out["flip"] = {flipX_, flipY_};
+}
+
+}  // namespace engine
