@@ -3,6 +3,7 @@
 // node, in the order the actions were started; an action started during a
 // pass steps first in the next frame. Actions of paused nodes wait.
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Time.h"
@@ -20,6 +21,10 @@ public:
     int count(const Node* target) const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
+    // Actions added from now until the next step wait for the frame after it,
+    // as a timer scheduled then does: the director calls this once the
+    // frame's time has advanced (before its timers).
+    void holdNewActions() { holding_ = true; }
     void step(Micros dt);
     void clear();
 
@@ -31,8 +36,12 @@ private:
         bool fresh;      // added during the current pass
         bool removed;
     };
-    std::vector<Entry> entries_;
+    void markRemoved(Entry& e);
+    void compact();
+    std::vector<Entry> entries_;                     // in the order started
+    std::unordered_map<const Node*, int> live_;      // running actions per node
     bool stepping_ = false;
+    bool holding_ = false;
 };
 
 }  // namespace engine

@@ -27,6 +27,7 @@ protected:
 class CallFunc : public FiniteAction {
 public:
     static CallFunc* create(std::function<void()> fn);
+    void start(Node* target) override;   // each run (and each cycle of a repeat) calls once
     void update(float t) override;
     FiniteAction* clone() const override;
 protected:

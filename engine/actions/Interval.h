@@ -188,7 +188,7 @@ public:
 protected:
     Spawn();
     ~Spawn() override;
-    std::vector<FiniteAction*> actions_;
+    std::vector<FiniteAction*> actions_;   // retained
 };
 
 class Repeat : public FiniteAction {
@@ -203,8 +203,7 @@ public:
 protected:
     Repeat(FiniteAction* inner, int times);
     ~Repeat() override;
-    FiniteAction* inner_;
-    FiniteAction* current_ = nullptr;
+    FiniteAction* inner_;   // retained; restarted for every cycle
     int times_;
     int count_ = 0;
 };
@@ -219,8 +218,7 @@ public:
 protected:
     explicit RepeatForever(FiniteAction* inner);
     ~RepeatForever() override;
-    FiniteAction* inner_;
-    FiniteAction* current_ = nullptr;
+    FiniteAction* inner_;   // retained; restarted for every cycle
 };
 
 // Frame animation from whole picture files, one delay per frame; ends on the

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Time.h"
@@ -52,9 +53,14 @@ private:
         bool paused;
         bool cancelled;
     };
+    void compactTimers();
+    void compactUpdates();
     std::vector<Timer> timers_;
     std::vector<Update> updates_;
+    std::unordered_map<const Node*, int> liveTimers_;   // pending timers per node
     std::uint64_t nextOrder_ = 0;
+    bool inTimers_ = false;
+    bool inUpdates_ = false;
 };
 
 }  // namespace engine
