@@ -6,7 +6,7 @@
 
 #include "engine/core/Ref.h"
 
-struct pixman_image;
+union pixman_image;   // pixman declares it a union
 
 namespace engine {
 

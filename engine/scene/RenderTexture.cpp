@@ -1,0 +1,92 @@
+#include "engine/scene/RenderTexture.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Files.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    Texture* texture = Texture::create(width, height);
+    if (!texture) {
+        log("render texture: size %d x %d is not usable", width, height);
+        return nullptr;
+    }
+    auto* rt = new RenderTexture();
+    if (!rt->init()) {
+        delete rt;
+        return nullptr;
+    }
+    rt->texture_ = texture;
+    rt->setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
+    rt->setAnchor(Vec2(0.5f, 0.5f));
+    rt->autorelease();
+    return rt;
+}
+
+void RenderTexture::begin() {
+    drawing_ = true;
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    begin();
+    clear(r, g, b, a);
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    Canvas(texture_.get()).clear(Color4F{r, g, b, a});
+    ++clears_;
+}
+
+void RenderTexture::draw(Node* node) {
+    // Drawn at once, so the picture holds the node as it is now, even if it
+    // is hidden, moved or dropped right after.
+    if (!node || !node->visible()) return;
+    Canvas canvas(texture_.get());
+    node->visit(canvas, AffineTransform::identity());
+    ++draws_;
+}
+
+void RenderTexture::end() {
+    drawing_ = false;
+}
+
+void RenderTexture::saveToFile(const std::string& fileName, SaveCallback callback) {
+    // The task holds a reference, so an autoreleased target owned by nothing
+    // lives until its callback has returned.
+    RefPtr<RenderTexture> self(this);
+    Director::instance().queueRenderTask([self, fileName, callback = std::move(callback)] {
+        const std::string path = Files::instance().writableDir() + fileName;
+        std::string error;
+        bool written = false;
+        if (fileName.empty())
+            error = "no file name";
+        else
+            written = savePng(path, self->texture_->toImage(), &error);
+        if (!written) log("render texture: cannot save %s: %s", path.c_str(), error.c_str());
+        if (callback) callback(self.get(), path, written);
+    });
+}
+
+long RenderTexture::opaquePixels() const {
+    return texture_ ? texture_->opaquePixels() : 0;
+}
+
+void RenderTexture::draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const {
+    if (!texture_ || canvas.target() == texture_.get()) return;
+    canvas.drawTexture(*texture_, nodeToCanvas, color(), opacity(), blend_);
+}
+
+void RenderTexture::describe(nlohmann::json& out) const {
+    Node::describe(out);
+    out["clears"] = clears_;
+    out["draws"] = draws_;
+    out["opaque"] = opaquePixels();
+}
+
+}  // namespace engine
