@@ -1,7 +1,8 @@
 #pragma once
 // Requests to the host activity: a static method without arguments, called by
 // name with signature "()V". The backend is the host's (JNI, desktop, runner);
-// without one a request is only logged.
+// without one a request is only logged. A request reports whether the host had
+// the method and it was called (a failed lookup drops the request).
 #include <memory>
 #include <string>
 
@@ -10,12 +11,13 @@ namespace engine {
 class HostBackend {
 public:
     virtual ~HostBackend() = default;
-    virtual void call(const std::string& method) = 0;
+    // True when the method was found and called.
+    virtual bool call(const std::string& method) = 0;
 };
 
 class Host {
 public:
-    static void request(const std::string& method);
+    static bool request(const std::string& method);
     static void setBackend(std::unique_ptr<HostBackend> backend);
     static HostBackend* backend();
 };

@@ -5,7 +5,9 @@
 
 namespace makeover {
 
-// The process's exit status: 0 when the run went through, 2 for a bad script.
+// The process's exit status: 0 when the run went through, 2 for a bad script
+// or bad options (nothing has run then), 1 when the game could not start or a
+// shot or dump could not be written (the run stops there).
 int runHeadless(const Options& options);
 
 }  // namespace makeover

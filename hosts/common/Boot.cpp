@@ -1,0 +1,79 @@
+#include "hosts/common/Boot.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "Classes/GameRegistry.h"
+#include "engine/core/Random.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/UserDefaults.h"
+#include "hosts/common/DefaultValue.h"
+
+namespace makeover {
+
+bool prepareGame(const Options& options, std::string& error) {
+    std::error_code ec;
+    for (const auto& dir : options.resources) {
+        if (!std::filesystem::is_directory(dir, ec)) {
+            error = "bad --resources value '" + dir + "': no such directory";
+            return false;
+        }
+    }
+    std::vector<std::string> dirs = options.resources;
+    const std::string pack = placeholderDir();
+    if (!pack.empty()) dirs.push_back(pack);
+    engine::Files::instance().setResourceDirs(std::move(dirs));
+
+    const std::string writable = options.writable.empty() ? defaultWritableDir() : options.writable;
+    engine::Files::instance().setWritableDir(writable);
+    if (!std::filesystem::is_directory(writable, ec)) {
+        error = "the writable directory '" + writable + "' cannot be created";
+        return false;
+    }
+
+    auto& defaults = engine::UserDefaults::instance();
+    defaults.load();
+    for (const auto& [key, text] : options.defaults) {
+        int asInt = 0;
+        float asFloat = 0;
+        bool isFloat = false;
+        if (key.empty() || !parseDefaultValue(text, asInt, asFloat, isFloat)) {
+            error =
+                "bad --default value '" + key + "=" + text + "': expected an integer or a float with a point";
+            return false;
+        }
+        if (isFloat)
+            defaults.setFloat(key, asFloat);
+        else
+            defaults.setInt(key, asInt);
+    }
+    // Written into the store, as if an earlier session had saved them.
+    if (!options.defaults.empty() && !defaults.flush()) {
+        error = "could not write the user defaults into " + engine::Files::instance().writableDir();
+        return false;
+    }
+
+    for (const auto& [name, value] : options.globals) {
+        if (!setGlobal(name, value)) {
+            std::string known;
+            for (const auto& g : globals()) {
+                if (!known.empty()) known += ", ";
+                known += g.name;
+            }
+            error = "bad --global '" + name + "=" + value +
+                    "': unknown name or bad value (globals: " + known + ")";
+            return false;
+        }
+    }
+
+    if (options.seed) engine::useSeededRandom(*options.seed);
+    return true;
+}
+
+bool launchGame(const Options& options) {
+    return engine::startApplication(application(), engine::Size(static_cast<float>(options.frameWidth),
+                                                                static_cast<float>(options.frameHeight)));
+}
+
+}  // namespace makeover

@@ -1,0 +1,18 @@
+#pragma once
+// The start-up every host shares: where files come from and go, the user
+// defaults, the globals and the random source, then the game's launch.
+#include <string>
+
+#include "hosts/common/Options.h"
+
+namespace makeover {
+
+// Resources (--resources dirs first, then the placeholder pack), the writable directory, user defaults
+// loaded, --default values written, --global values set, the random source seeded (--seed).
+// False with a message for the user when a value is bad.
+bool prepareGame(const Options& options, std::string& error);
+// engine::startApplication(makeover::application(), frame size): the context-attributes hook, the view, the
+// launch handler.
+bool launchGame(const Options& options);
+
+}  // namespace makeover

@@ -1,0 +1,255 @@
+#include "hosts/common/Options.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "hosts/common/DefaultValue.h"
+
+#ifndef MAKEOVER_PLACEHOLDER_DIR
+#define MAKEOVER_PLACEHOLDER_DIR ""
+#endif
+
+namespace makeover {
+
+namespace {
+
+// Larger frames would ask for framebuffers of gigabytes.
+constexpr long kMaxFrameSide = 16384;
+
+template <class T>
+bool parseNumber(const std::string& text, T& out) {
+    if (text.empty()) return false;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), out);
+    return res.ec == std::errc() && res.ptr == text.data() + text.size();
+}
+
+bool parseWindow(const std::string& text, int& w, int& h) {
+    auto x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    long pw = 0, ph = 0;
+    if (!parseNumber(text.substr(0, x), pw) || !parseNumber(text.substr(x + 1), ph)) return false;
+    if (pw <= 0 || ph <= 0 || pw > kMaxFrameSide || ph > kMaxFrameSide) return false;
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+}
+
+bool splitAssignment(const std::string& text, std::pair<std::string, std::string>& out) {
+    auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    out = {text.substr(0, eq), text.substr(eq + 1)};
+    return true;
+}
+
+}  // namespace
+
+// An integer, or a float when the text has a point ("1.5", "-.5", "2.").
+bool parseDefaultValue(const std::string& text, int& asInt, float& asFloat, bool& isFloat) {
+    if (text.empty()) return false;
+    isFloat = text.find('.') != std::string::npos;
+    if (!isFloat) return parseNumber(text, asInt);
+    // from_chars takes no leading '+'; neither do we, nor exponents or words like "nan".
+    for (char ch : text)
+        if (!(ch == '-' || ch == '.' || (ch >= '0' && ch <= '9'))) return false;
+    return parseNumber(text, asFloat) && std::isfinite(asFloat);
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    bool scriptOnly = false;  // an option that only the headless runner takes was given
+    std::string scriptOnlyName;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i] ? argv[i] : "";
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            auto eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto take = [&](const char* what) -> bool {
+            if (inlineValue) return true;
+            // "--script --events e" is a missing value, not a script named "--events".
+            if (i + 1 >= argc || !argv[i + 1] || std::string(argv[i + 1]).rfind("--", 0) == 0) {
+                error = arg + " needs a value (" + what + ")";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto noteHeadless = [&] {
+            if (!scriptOnly) scriptOnlyName = arg;
+            scriptOnly = true;
+        };
+
+        if (arg == "--headless") {
+            if (inlineValue) {
+                error = "--headless takes no value";
+                return std::nullopt;
+            }
+            o.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            error = "usage requested";
+            return std::nullopt;
+        } else if (arg == "--resources") {
+            if (!take("DIR")) return std::nullopt;
+            if (value.empty()) {
+                error = "--resources needs a directory";
+                return std::nullopt;
+            }
+            o.resources.push_back(value);
+        } else if (arg == "--window") {
+            if (!take("WxH")) return std::nullopt;
+            if (!parseWindow(value, o.frameWidth, o.frameHeight)) {
+                error = "bad --window value '" + value +
+                        "': expected WxH with positive whole numbers up to " + std::to_string(kMaxFrameSide) +
+                        " (e.g. 768x1024)";
+                return std::nullopt;
+            }
+        } else if (arg == "--writable") {
+            if (!take("DIR")) return std::nullopt;
+            if (value.empty()) {
+                error = "--writable needs a directory";
+                return std::nullopt;
+            }
+            o.writable = value;
+        } else if (arg == "--seed") {
+            if (!take("N")) return std::nullopt;
+            std::uint64_t seed = 0;
+            if (!parseNumber(value, seed)) {
+                error = "bad --seed value '" + value + "': expected a whole number from 0";
+                return std::nullopt;
+            }
+            o.seed = seed;
+        } else if (arg == "--script") {
+            if (!take("FILE")) return std::nullopt;
+            if (value.empty()) {
+                error = "--script needs a file";
+                return std::nullopt;
+            }
+            o.script = value;
+            noteHeadless();
+        } else if (arg == "--events") {
+            if (!take("FILE")) return std::nullopt;
+            if (value.empty()) {
+                error = "--events needs a file";
+                return std::nullopt;
+            }
+            o.events = value;
+            noteHeadless();
+        } else if (arg == "--monkey") {
+            if (!take("EVENTS")) return std::nullopt;
+            long n = 0;
+            if (!parseNumber(value, n) || n < 0) {
+                error = "bad --monkey value '" + value + "': expected a whole number of events from 0";
+                return std::nullopt;
+            }
+            o.monkey = n;
+            noteHeadless();
+        } else if (arg == "--start") {
+            if (!take("CLASS")) return std::nullopt;
+            if (value.empty()) {
+                error = "--start needs a scene class";
+                return std::nullopt;
+            }
+            o.start = value;
+            noteHeadless();
+        } else if (arg == "--global") {
+            if (!take("NAME=VALUE")) return std::nullopt;
+            std::pair<std::string, std::string> kv;
+            if (!splitAssignment(value, kv) || kv.second.empty()) {
+                error = "bad --global value '" + value + "': expected NAME=VALUE";
+                return std::nullopt;
+            }
+            o.globals.push_back(kv);
+            noteHeadless();
+        } else if (arg == "--default") {
+            if (!take("KEY=VALUE")) return std::nullopt;
+            std::pair<std::string, std::string> kv;
+            int asInt = 0;
+            float asFloat = 0;
+            bool isFloat = false;
+            if (!splitAssignment(value, kv) || !parseDefaultValue(kv.second, asInt, asFloat, isFloat)) {
+                error = "bad --default value '" + value +
+                        "': expected KEY=VALUE with an integer or a float with a point (e.g. LevelComplet=2, "
+                        "AdScaleRatio=1.5)";
+                return std::nullopt;
+            }
+            o.defaults.push_back(kv);
+            noteHeadless();
+        } else if (arg == "--host-lacks") {
+            if (!take("METHOD")) return std::nullopt;
+            if (value.empty()) {
+                error = "--host-lacks needs a method name";
+                return std::nullopt;
+            }
+            o.hostLacks.push_back(value);
+            noteHeadless();
+        } else if (arg.rfind('-', 0) == 0) {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        } else {
+            error = "unexpected argument '" + arg + "'";
+            return std::nullopt;
+        }
+    }
+    if (scriptOnly && !o.headless) {
+        error = scriptOnlyName + " is only for the headless runner (add --headless)";
+        return std::nullopt;
+    }
+    return o;
+}
+
+std::string usage() {
+    return "usage:\n"
+           "  makeover [--resources DIR] [--window WxH] [--writable DIR] [--seed N]\n"
+           "  makeover --headless [--script FILE] [--events FILE] [--monkey EVENTS] [--start CLASS]\n"
+           "           [--global NAME=VALUE] [--default KEY=VALUE] [--host-lacks METHOD] [the options "
+           "above]\n"
+           "\n"
+           "  --resources DIR      look pictures and sounds up here first (repeatable); the placeholder pack "
+           "is the fallback\n"
+           "  --window WxH         the frame size in pixels (default 768x1024)\n"
+           "  --writable DIR       where user defaults and saved pictures go (default: the user's data "
+           "directory)\n"
+           "  --seed N             seed the random source so a run repeats\n"
+           "  --script FILE        run the commands of FILE (headless)\n"
+           "  --events FILE        write every event as JSON Lines to FILE (headless)\n"
+           "  --monkey EVENTS      send that many random taps, drags, back keys, pauses and waits "
+           "(headless)\n"
+           "  --start CLASS        open a scene of that class after the launch (Spa, HairSalon, Mackup, "
+           "Dressup...)\n"
+           "  --global NAME=VALUE  set a game global before the launch (repeatable)\n"
+           "  --default KEY=VALUE  store a user default before the launch: an integer, or a float with a "
+           "point\n"
+           "  --host-lacks METHOD  the host activity has no such method (repeatable)\n";
+}
+
+std::string placeholderDir() {
+    return MAKEOVER_PLACEHOLDER_DIR;
+}
+
+std::string defaultWritableDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // The XDG rules ignore a relative XDG_DATA_HOME.
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/makeover";
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (home && home[0] == '/') {
+        base = home;
+    } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
+        base = pw->pw_dir;
+    }
+    if (base.empty()) return "makeover-data";
+    return base + "/.local/share/makeover";
+}
+
+}  // namespace makeover

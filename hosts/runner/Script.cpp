@@ -1,0 +1,197 @@
+#include "hosts/runner/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace makeover {
+
+namespace {
+
+using Kind = Command::Kind;
+
+std::string trim(const std::string& s) {
+    const char* ws = " \t\r\n\f\v";
+    auto b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+bool number(const std::string& w, double& out) {
+    // strtod would also take "inf", "nan" and hex; coordinates and times are plain decimals.
+    for (char ch : w)
+        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E'))
+            return false;
+    if (w.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(w.c_str(), &end);
+    return end == w.c_str() + w.size() && std::isfinite(out);
+}
+
+template <class T>
+bool integer(const std::string& w, T& out) {
+    const char* b = w.data();
+    const char* e = w.data() + w.size();
+    if (b != e && *b == '+') ++b;
+    auto res = std::from_chars(b, e, out);
+    return b != e && res.ec == std::errc() && res.ptr == e;
+}
+
+struct Shape {
+    const char* name;
+    Kind kind;
+    const char* form;  // for the message
+};
+
+constexpr Shape kShapes[] = {
+    {"wait", Kind::Wait, "wait SECONDS"},
+    {"frames", Kind::Frames, "frames N"},
+    {"down", Kind::Down, "down X Y [ID]"},
+    {"move", Kind::Move, "move X Y [ID]"},
+    {"up", Kind::Up, "up X Y [ID]"},
+    {"cancel", Kind::Cancel, "cancel X Y [ID]"},
+    {"tap", Kind::Tap, "tap X Y"},
+    {"drag", Kind::Drag, "drag X1 Y1 X2 Y2 [STEPS]"},
+    {"back", Kind::Back, "back"},
+    {"key", Kind::Key, "key CODE"},
+    {"pause", Kind::Pause, "pause"},
+    {"resume", Kind::Resume, "resume"},
+    {"banner", Kind::Banner, "banner [TEXT]"},
+    {"banner-null", Kind::BannerNull, "banner-null"},
+    {"random", Kind::Random, "random N..."},
+    {"shot", Kind::Shot, "shot FILE"},
+    {"dump", Kind::Dump, "dump FILE"},
+};
+
+// Fills `c` from the words after the command; false with `why` when they do not fit.
+bool parseArgs(const Shape& shape, const std::vector<std::string>& args, const std::string& rest, Command& c,
+               std::string& why) {
+    auto argc = args.size();
+    switch (shape.kind) {
+        case Kind::Wait:
+            if (argc != 1 || !number(args[0], c.seconds) || c.seconds < 0) {
+                why = "expected a number of seconds from 0";
+                return false;
+            }
+            return true;
+        case Kind::Frames:
+            if (argc != 1 || !integer(args[0], c.count) || c.count < 0) {
+                why = "expected a whole number of frames from 0";
+                return false;
+            }
+            return true;
+        case Kind::Down:
+        case Kind::Move:
+        case Kind::Up:
+        case Kind::Cancel:
+            if ((argc != 2 && argc != 3) || !number(args[0], c.x) || !number(args[1], c.y) ||
+                (argc == 3 && !integer(args[2], c.id))) {
+                why = "expected two numbers and an optional whole touch id";
+                return false;
+            }
+            return true;
+        case Kind::Tap:
+            if (argc != 2 || !number(args[0], c.x) || !number(args[1], c.y)) {
+                why = "expected two numbers";
+                return false;
+            }
+            return true;
+        case Kind::Drag:
+            c.count = 10;
+            if ((argc != 4 && argc != 5) || !number(args[0], c.x) || !number(args[1], c.y) ||
+                !number(args[2], c.x2) || !number(args[3], c.y2) ||
+                (argc == 5 && (!integer(args[4], c.count) || c.count < 1))) {
+                why = "expected four numbers and an optional whole number of steps from 1";
+                return false;
+            }
+            return true;
+        case Kind::Key:
+            if (argc != 1 || !integer(args[0], c.count) || c.count < 0 || c.count > 0xFFFF) {
+                why = "expected a key code (a whole number)";
+                return false;
+            }
+            return true;
+        case Kind::Back:
+        case Kind::Pause:
+        case Kind::Resume:
+        case Kind::BannerNull:
+            if (argc != 0) {
+                why = "takes nothing after it";
+                return false;
+            }
+            return true;
+        case Kind::Banner:
+            c.text = rest;
+            return true;
+        case Kind::Random:
+            if (argc == 0) {
+                why = "expected one or more whole numbers from 0 to 4294967295";
+                return false;
+            }
+            for (const auto& a : args) {
+                std::uint32_t v = 0;
+                if (!integer(a, v)) {
+                    why = "'" + a + "' is not a whole number from 0 to 4294967295";
+                    return false;
+                }
+                c.values.push_back(v);
+            }
+            return true;
+        case Kind::Shot:
+        case Kind::Dump:
+            if (rest.empty()) {
+                why = "expected a file name";
+                return false;
+            }
+            c.text = rest;
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<Command>> parseScript(const std::string& text, std::string& error) {
+    std::vector<Command> out;
+    std::istringstream in(text);
+    int number = 0;
+    for (std::string raw; std::getline(in, raw);) {
+        ++number;
+        std::string line = raw;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        line = trim(line);
+        if (line.empty()) continue;
+
+        auto split = line.find_first_of(" \t");
+        std::string name = line.substr(0, split);
+        std::string rest = split == std::string::npos ? std::string() : trim(line.substr(split));
+        auto fail = [&](const std::string& why) {
+            error = "script line " + std::to_string(number) + ": " + why + ": " + trim(raw);
+            return std::nullopt;
+        };
+
+        const Shape* shape = nullptr;
+        for (const auto& s : kShapes)
+            if (name == s.name) shape = &s;
+        if (!shape) return fail("unknown command '" + name + "'");
+
+        Command c;
+        c.kind = shape->kind;
+        c.line = number;
+        std::string why;
+        if (!parseArgs(*shape, words(rest), rest, c, why)) return fail(std::string(shape->form) + ": " + why);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+}  // namespace makeover
