@@ -1,0 +1,374 @@
+// make_placeholders <manifest> <outdir>: writes a placeholder for every
+// picture, particle file, skeleton and atlas the manifest lists, so the game
+// runs without the real art. Sounds get none.
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Manifest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// A colour of the name's own: stable across builds, spread over the hue circle.
+Rgb colourOf(const std::string& name, float value = 0.9f) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    float hue = static_cast<float>(h % 360);
+    float sat = 0.55f + static_cast<float>((h >> 9) % 30) / 100.0f;
+    float c = value * sat;
+    float x = c * (1 - std::fabs(std::fmod(hue / 60.0f, 2.0f) - 1));
+    float m = value - c;
+    float r = 0, g = 0, b = 0;
+    switch (static_cast<int>(hue) / 60) {
+        case 0:
+            r = c, g = x;
+            break;
+        case 1:
+            r = x, g = c;
+            break;
+        case 2:
+            g = c, b = x;
+            break;
+        case 3:
+            g = x, b = c;
+            break;
+        case 4:
+            r = x, b = c;
+            break;
+        default:
+            r = c, b = x;
+            break;
+    }
+    auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
+    return {byte(r + m), byte(g + m), byte(b + m)};
+}
+
+struct Picture {
+    int width, height;
+    Bytes rgba;  // straight alpha, top row first
+    Picture(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
+    void set(int x, int y, Rgb c, std::uint8_t a) {
+        auto* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = a;
+    }
+};
+
+// Partly transparent fill, so layered pictures show through one another, and
+// an opaque outline, so each picture's edge can be seen.
+Picture framedPicture(const std::string& name, int w, int h, bool tintBase) {
+    Picture pic(w, h);
+    Rgb fill = tintBase ? Rgb{255, 255, 255} : colourOf(name);
+    Rgb edge = tintBase ? Rgb{255, 255, 255} : colourOf(name, 0.45f);
+    int border = std::clamp(std::min(w, h) / 40, 1, 4);
+    if (std::min(w, h) <= 2 * border) border = 0;  // too small for a frame: all fill
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool onEdge = x < border || y < border || x >= w - border || y >= h - border;
+            if (onEdge)
+                pic.set(x, y, edge, 255);
+            else
+                pic.set(x, y, fill, tintBase ? 200 : 150);
+        }
+    return pic;
+}
+
+// An opaque disc with a one-pixel soft rim; outside it nothing.
+Picture discPicture(const std::string& name, int w, int h, bool tintBase = false) {
+    Picture pic(w, h);
+    Rgb fill = tintBase ? Rgb{255, 255, 255} : colourOf(name);
+    float cx = w / 2.0f, cy = h / 2.0f, radius = std::min(w, h) / 2.0f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+            float a = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
+            if (a > 0) pic.set(x, y, fill, static_cast<std::uint8_t>(std::lround(a * 255)));
+        }
+    return pic;
+}
+
+bool encodePng(const Picture& pic, Bytes& out, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(pic.width);
+    image.height = static_cast<png_uint_32>(pic.height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pic.rgba.data(), 0, nullptr)) {
+        error = image.message;
+        return false;
+    }
+    out.resize(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pic.rgba.data(), 0, nullptr)) {
+        error = image.message;
+        return false;
+    }
+    out.resize(size);
+    return true;
+}
+
+bool gzip(const Bytes& in, Bytes& out) {
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&zs, static_cast<uLong>(in.size())) + 32);
+    zs.next_in = const_cast<Bytef*>(in.data());
+    zs.avail_in = static_cast<uInt>(in.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return rc == Z_STREAM_END;
+}
+
+std::string base64(const Bytes& in) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        std::uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
+        for (int s = 18; s >= 0; s -= 6) out += digits[(v >> s) & 63];
+    }
+    if (i + 1 == in.size()) {
+        std::uint32_t v = in[i] << 16;
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == in.size()) {
+        std::uint32_t v = (in[i] << 16) | (in[i + 1] << 8);
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += digits[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::string stem(const std::string& file) {
+    auto dot = file.rfind('.');
+    return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+bool writeFile(const fs::path& path, const void* data, std::size_t size, std::string& error) {
+    auto tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out) {
+            error = tmp.string() + ": cannot be written";
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        error = path.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool writeText(const fs::path& path, const std::string& text, std::string& error) {
+    return writeFile(path, text.data(), text.size(), error);
+}
+
+bool writePicture(const fs::path& path, const Picture& pic, std::string& error) {
+    Bytes png;
+    if (!encodePng(pic, png, error)) return false;
+    return writeFile(path, png.data(), png.size(), error);
+}
+
+bool contains(const std::string& text, const char* word) {
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return lower.find(word) != std::string::npos;
+}
+
+// Particle-designer plist. Bursts (the note says burst, finite or finish)
+// stop emitting after a short duration; the others emit for ever.
+std::string particlePlist(const pack::Entry& e, std::string& error) {
+    bool burst = contains(e.note, "burst") || contains(e.note, "finite") || contains(e.note, "finish");
+    Bytes png, packed;
+    if (!encodePng(discPicture(e.file, 16, 16, true), png, error)) return {};
+    if (!gzip(png, packed)) {
+        error = e.file + ": texture could not be compressed";
+        return {};
+    }
+    Rgb start = colourOf(e.file), finish = colourOf(e.file, 0.5f);
+    std::ostringstream o;
+    o.setf(std::ios::fixed);
+    o.precision(4);
+    auto real = [&](const char* key, double v) {
+        o << "    <key>" << key << "</key><real>" << v << "</real>\n";
+    };
+    auto integer = [&](const char* key, long v) {
+        o << "    <key>" << key << "</key><integer>" << v << "</integer>\n";
+    };
+    auto text = [&](const char* key, const std::string& v) {
+        o << "    <key>" << key << "</key><string>" << v << "</string>\n";
+    };
+    o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<plist version=\"1.0\">\n  <dict>\n";
+    integer("maxParticles", burst ? 40 : 60);
+    real("duration", burst ? 0.3 : -1);
+    integer("emitterType", 0);
+    real("particleLifespan", burst ? 0.8 : 1.2);
+    real("particleLifespanVariance", 0.3);
+    real("angle", 90);
+    real("angleVariance", burst ? 180 : 30);
+    real("speed", burst ? 160 : 80);
+    real("speedVariance", 30);
+    real("gravityx", 0);
+    real("gravityy", burst ? -60 : 0);
+    real("sourcePositionVariancex", burst ? 10 : 40);
+    real("sourcePositionVariancey", burst ? 10 : 40);
+    real("startParticleSize", 24);
+    real("startParticleSizeVariance", 8);
+    real("finishParticleSize", 6);
+    real("finishParticleSizeVariance", 0);
+    real("startColorRed", start.r / 255.0);
+    real("startColorGreen", start.g / 255.0);
+    real("startColorBlue", start.b / 255.0);
+    real("startColorAlpha", 1);
+    real("startColorVarianceRed", 0);
+    real("startColorVarianceGreen", 0);
+    real("startColorVarianceBlue", 0);
+    real("startColorVarianceAlpha", 0);
+    real("finishColorRed", finish.r / 255.0);
+    real("finishColorGreen", finish.g / 255.0);
+    real("finishColorBlue", finish.b / 255.0);
+    real("finishColorAlpha", 0);
+    real("finishColorVarianceRed", 0);
+    real("finishColorVarianceGreen", 0);
+    real("finishColorVarianceBlue", 0);
+    real("finishColorVarianceAlpha", 0);
+    integer("blendFuncSource", 1);  // (ONE, ONE): additive, drawn as ADD
+    integer("blendFuncDestination", 1);
+    text("textureFileName", stem(e.file) + ".png");
+    text("textureImageData", base64(packed));
+    o << "  </dict>\n</plist>\n";
+    return o.str();
+}
+
+// Our minimal skeleton: the pose box and the animations with their durations,
+// read from the note ("x -150..150, y 0..850", "Tap 2.0 s").
+std::string skeletonJson(const pack::Entry& e) {
+    double x = -e.width / 2.0, y = 0;
+    std::smatch m;
+    static const std::regex box(R"(x (-?[0-9.]+)\.\.(-?[0-9.]+), y (-?[0-9.]+)\.\.(-?[0-9.]+))");
+    if (std::regex_search(e.note, m, box)) {
+        x = std::stod(m[1]);
+        y = std::stod(m[3]);
+    }
+    std::ostringstream anims;
+    static const std::regex anim(R"(([A-Za-z_][A-Za-z0-9_]*) ([0-9]+(?:\.[0-9]+)?) s\b)");
+    bool first = true;
+    for (auto it = std::sregex_iterator(e.note.begin(), e.note.end(), anim); it != std::sregex_iterator();
+         ++it) {
+        anims << (first ? "" : ", ") << "\"" << (*it)[1] << "\": {\"duration\": " << (*it)[2] << "}";
+        first = false;
+    }
+    if (first) anims << "\"Idle\": {\"duration\": 1.0}";
+    std::ostringstream o;
+    o << "{\"skeleton\": {\"x\": " << x << ", \"y\": " << y << ", \"width\": " << e.width
+      << ", \"height\": " << e.height << ", \"images\": \"\"},\n"
+      << " \"bones\": [{\"name\": \"root\"}, {\"name\": \"body\", \"parent\": \"root\"}],\n"
+      << " \"slots\": [{\"name\": \"body\", \"bone\": \"body\", \"attachment\": \"body\"}],\n"
+      << " \"animations\": {" << anims.str() << "}}\n";
+    return o.str();
+}
+
+std::string atlasText(const pack::Entry& e) {
+    std::ostringstream o;
+    o << "\n"
+      << stem(e.file) << ".png\n"
+      << "size: " << e.width << "," << e.height << "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+      << "body\n  rotate: false\n  xy: 0, 0\n  size: " << e.width << ", " << e.height
+      << "\n  orig: " << e.width << ", " << e.height << "\n  offset: 0, 0\n  index: -1\n";
+    return o.str();
+}
+
+bool make(const pack::Entry& e, const fs::path& out, std::string& error) {
+    switch (e.kind) {
+        case pack::Kind::Sound:
+            return true;
+        case pack::Kind::Image: {
+            bool tintBase = contains(e.note, "tint base");
+            Picture pic = e.file == "brush.png" ? discPicture(e.file, e.width, e.height, tintBase)
+                                                : framedPicture(e.file, e.width, e.height, tintBase);
+            return writePicture(out / e.file, pic, error);
+        }
+        case pack::Kind::Particle: {
+            auto plist = particlePlist(e, error);
+            return !plist.empty() && writeText(out / e.file, plist, error);
+        }
+        case pack::Kind::Skeleton:
+            return writeText(out / e.file, skeletonJson(e), error);
+        case pack::Kind::Atlas:
+            return writeText(out / e.file, atlasText(e), error) &&
+                   writePicture(out / (stem(e.file) + ".png"),
+                                framedPicture(stem(e.file) + ".png", e.width, e.height, false), error);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_placeholders <manifest.tsv> <outdir>\n");
+        return 2;
+    }
+    std::string error;
+    auto entries = pack::readManifest(argv[1], error);
+    if (!entries) {
+        std::fprintf(stderr, "make_placeholders: %s\n", error.c_str());
+        return 1;
+    }
+    fs::path out = argv[2];
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec) {
+        std::fprintf(stderr, "make_placeholders: %s: %s\n", out.c_str(), ec.message().c_str());
+        return 1;
+    }
+    int made = 0;
+    for (const auto& e : *entries) {
+        if (!make(e, out, error)) {
+            std::fprintf(stderr, "make_placeholders: %s (line %d): %s\n", e.file.c_str(), e.line,
+                         error.c_str());
+            return 1;
+        }
+        if (e.kind != pack::Kind::Sound) ++made;
+    }
+    std::printf("make_placeholders: %d files in %s\n", made, out.c_str());
+    return 0;
+}

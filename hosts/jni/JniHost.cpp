@@ -1,0 +1,108 @@
+#include "JniHost.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include "engine/core/Log.h"
+
+namespace makeover::jni {
+namespace {
+
+constexpr const char* kDefaultHostClass = "com/makeover/host/AppActivity";
+
+std::atomic<JavaVM*> g_vm{nullptr};
+std::mutex g_classMutex;
+std::string g_hostClass;  // "" = not set by the host
+
+// Detaches a thread that we attached, when it ends, so the VM can shut down.
+struct Attachment {
+    bool attached = false;
+    ~Attachment() {
+        if (JavaVM* v = g_vm.load(); attached && v) v->DetachCurrentThread();
+    }
+};
+thread_local Attachment t_attachment;
+
+// A class path as JNI writes it: dots become slashes ("com.x.Y" -> "com/x/Y").
+std::string slashed(std::string path) {
+    for (auto& c : path)
+        if (c == '.') c = '/';
+    return path;
+}
+
+// Clears a pending Java exception, first printing it; true when there was one.
+bool clearPending(JNIEnv* e) {
+    if (!e->ExceptionCheck()) return false;
+    e->ExceptionDescribe();
+    e->ExceptionClear();
+    return true;
+}
+
+}  // namespace
+
+void setVm(JavaVM* v) {
+    g_vm.store(v);
+}
+JavaVM* vm() {
+    return g_vm.load();
+}
+
+JNIEnv* env() {
+    JavaVM* v = g_vm.load();
+    if (!v) return nullptr;
+    JNIEnv* e = nullptr;
+    jint rc = v->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_6);
+    if (rc == JNI_OK) return e;
+    if (rc != JNI_EDETACHED) return nullptr;
+    JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>("makeover"), nullptr};
+    if (v->AttachCurrentThread(reinterpret_cast<void**>(&e), &args) != JNI_OK) return nullptr;
+    t_attachment.attached = true;
+    return e;
+}
+
+std::string hostClass() {
+    {
+        std::lock_guard<std::mutex> lock(g_classMutex);
+        if (!g_hostClass.empty()) return g_hostClass;
+    }
+    const char* fromEnv = std::getenv("MAKEOVER_HOST_CLASS");
+    if (fromEnv && *fromEnv) return slashed(fromEnv);
+    return kDefaultHostClass;
+}
+
+void setHostClass(std::string classPath) {
+    std::lock_guard<std::mutex> lock(g_classMutex);
+    g_hostClass = slashed(std::move(classPath));
+}
+
+bool JniHost::call(const std::string& method) {
+    JNIEnv* e = env();
+    if (!e) {
+        engine::log("host bridge: no Java VM; request %s dropped", method.c_str());
+        return false;
+    }
+    // A request never starts with someone else's exception pending.
+    clearPending(e);
+    const std::string cls = hostClass();
+    jclass klass = e->FindClass(cls.c_str());
+    if (!klass) {
+        clearPending(e);
+        engine::log("host bridge: no host class %s; request %s dropped", cls.c_str(), method.c_str());
+        return false;
+    }
+    jmethodID id = e->GetStaticMethodID(klass, method.c_str(), "()V");
+    if (!id) {
+        e->ExceptionClear();  // the NoSuchMethodError is the expected answer here
+        engine::log("host bridge: %s has no static method %s()V; request dropped", cls.c_str(),
+                    method.c_str());
+        e->DeleteLocalRef(klass);
+        return false;
+    }
+    e->CallStaticVoidMethod(klass, id);
+    if (clearPending(e)) engine::log("host bridge: %s.%s threw; cleared", cls.c_str(), method.c_str());
+    e->DeleteLocalRef(klass);
+    return true;
+}
+
+}  // namespace makeover::jni

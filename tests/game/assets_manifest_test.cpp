@@ -1,0 +1,329 @@
+// The placeholder manifest against the game's code and the generated pack:
+// every file the game names is listed, and the pack has a placeholder of the
+// listed size for every listed file that is not a sound.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/Image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the game writes rather than reads.
+const std::set<std::string> kWrittenByGame = {"Image_Save.png"};
+
+struct Listed {
+    std::string file;
+    int width = 0, height = 0;
+    std::string kind, note;
+};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// "Name[a-b].ext" -> Name<a>.ext .. Name<b>.ext
+std::vector<std::string> expand(const std::string& name) {
+    static const std::regex range(R"(^(.*)\[(\d+)-(\d+)\](.*)$)");
+    std::smatch m;
+    if (!std::regex_match(name, m, range)) return {name};
+    std::vector<std::string> out;
+    for (int i = std::stoi(m[2]); i <= std::stoi(m[3]); ++i)
+        out.push_back(m[1].str() + std::to_string(i) + m[4].str());
+    return out;
+}
+
+std::vector<Listed> manifest() {
+    std::vector<Listed> out;
+    std::istringstream in(readText(MAKEOVER_MANIFEST));
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (header) {
+            header = false;
+            continue;
+        }
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::stringstream cols(line);
+        std::string col;
+        while (std::getline(cols, col, '\t')) f.push_back(col);
+        if (f.size() < 4) {
+            ADD_FAILURE() << "malformed manifest line: " << line;
+            continue;
+        }
+        for (const auto& name : expand(f[0]))
+            out.push_back(
+                {name, std::atoi(f[1].c_str()), std::atoi(f[2].c_str()), f[3], f.size() > 4 ? f[4] : ""});
+    }
+    return out;
+}
+
+// The source with comments blanked out and string literals kept.
+std::string withoutComments(const std::string& src) {
+    std::string out;
+    out.reserve(src.size());
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        char c = src[i];
+        if (c == '"' || c == '\'') {
+            std::size_t j = i + 1;
+            while (j < src.size() && src[j] != c) j += src[j] == '\\' ? 2 : 1;
+            out.append(src, i, j - i + 1);
+            i = j;
+        } else if (c == '/' && i + 1 < src.size() && src[i + 1] == '/') {
+            while (i < src.size() && src[i] != '\n') ++i;
+            out += '\n';
+        } else if (c == '/' && i + 1 < src.size() && src[i + 1] == '*') {
+            auto end = src.find("*/", i + 2);
+            i = end == std::string::npos ? src.size() : end + 1;
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct Named {
+    std::string name;  // a file name, or a pattern with %d where a number goes
+    std::string where;
+};
+
+// Every file name the game's code spells out: literals ending in one of the
+// asset extensions, and "Prefix" + number + ".ext" built by concatenation.
+std::vector<Named> namesInCode() {
+    static const std::string ext = R"(\.(?:png|plist|json|atlas|mp3))";
+    static const std::regex literal("\"((?:[^\"\\\\]|\\\\.)*" + ext + ")\"");
+    static const std::regex joined("\"((?:[^\"\\\\]|\\\\.)+)\"\\s*\\+\\s*[^\";{}]+?\\s*\\+\\s*\"(" + ext +
+                                   ")\"");
+    std::vector<Named> out;
+    const fs::path classes = fs::path(MAKEOVER_SOURCE_DIR) / "Classes";
+    for (const auto& entry : fs::directory_iterator(classes)) {
+        auto e = entry.path().extension();
+        if (e != ".cpp" && e != ".h") continue;
+        std::string src = withoutComments(readText(entry.path()));
+        std::string file = entry.path().filename().string();
+        for (auto it = std::sregex_iterator(src.begin(), src.end(), literal); it != std::sregex_iterator();
+             ++it) {
+            std::string name = (*it)[1];
+            if (name[0] == '.') continue;  // a suffix, matched with its prefix below
+            out.push_back({name, file});
+        }
+        for (auto it = std::sregex_iterator(src.begin(), src.end(), joined); it != std::sregex_iterator();
+             ++it)
+            out.push_back({(*it)[1].str() + "%d" + (*it)[2].str(), file + " (joined)"});
+    }
+    return out;
+}
+
+// A printf-style name as a pattern: %d, %i, %u (with flags and width) are numbers.
+std::regex patternOf(const std::string& name) {
+    static const std::regex conversion(R"(%[-+ 0#]*[0-9]*[diu])");
+    std::string out;
+    std::size_t last = 0;
+    for (auto it = std::sregex_iterator(name.begin(), name.end(), conversion); it != std::sregex_iterator();
+         ++it) {
+        for (std::size_t i = last; i < static_cast<std::size_t>(it->position()); ++i) {
+            char c = name[i];
+            if (std::string(".^$|()[]{}*+?\\").find(c) != std::string::npos) out += '\\';
+            out += c;
+        }
+        out += "[0-9]+";
+        last = static_cast<std::size_t>(it->position() + it->length());
+    }
+    for (std::size_t i = last; i < name.size(); ++i) {
+        char c = name[i];
+        if (std::string(".^$|()[]{}*+?\\").find(c) != std::string::npos) out += '\\';
+        out += c;
+    }
+    return std::regex(out);
+}
+
+bool isPattern(const std::string& name) {
+    return std::regex_search(name, std::regex(R"(%[-+ 0#]*[0-9]*[diu])"));
+}
+
+TEST(AssetsManifest, EveryFileTheCodeNamesIsListed) {
+    std::set<std::string> listed;
+    for (const auto& l : manifest()) listed.insert(l.file);
+    ASSERT_FALSE(listed.empty());
+    auto names = namesInCode();
+    for (const auto& n : names) {
+        if (kWrittenByGame.count(n.name)) continue;
+        if (isPattern(n.name)) {
+            auto re = patternOf(n.name);
+            bool any = false;
+            for (const auto& f : listed) any = any || std::regex_match(f, re);
+            EXPECT_TRUE(any) << n.where << ": no listed file matches \"" << n.name << "\"";
+        } else {
+            EXPECT_TRUE(listed.count(n.name))
+                << n.where << ": \"" << n.name << "\" is not in assets/manifest.tsv";
+        }
+    }
+}
+
+TEST(AssetsManifest, NamePatternsOfTheScannerMatchTheirFamilies) {
+    EXPECT_TRUE(std::regex_match("Thumb_3.png", patternOf("Thumb_%d.png")));
+    EXPECT_TRUE(std::regex_match("Thumb_12.png", patternOf("Thumb_%02d.png")));
+    EXPECT_FALSE(std::regex_match("Thumb_.png", patternOf("Thumb_%d.png")));
+    EXPECT_FALSE(std::regex_match("ThumbX3.png", patternOf("Thumb.%d.png")));
+    EXPECT_EQ(expand("level_Text[1-4].png"),
+              (std::vector<std::string>{"level_Text1.png", "level_Text2.png", "level_Text3.png",
+                                        "level_Text4.png"}));
+    std::string src = "a(\"x.png\"); // \"commented.png\"\nb(\"Thumb_\" + index + \".png\"); /* \"c.png\" */";
+    std::string clean = withoutComments(src);
+    EXPECT_EQ(clean.find("commented"), std::string::npos);
+    EXPECT_EQ(clean.find("c.png"), std::string::npos);
+    EXPECT_NE(clean.find("\"Thumb_\" + index + \".png\""), std::string::npos);
+}
+
+TEST(AssetsManifest, ThePackHasAPlaceholderOfTheListedSizeForEveryFile) {
+    const fs::path pack = MAKEOVER_PACK;
+    for (const auto& l : manifest()) {
+        if (l.kind == "sound") {
+            EXPECT_FALSE(fs::exists(pack / l.file)) << l.file << ": sounds get no placeholder";
+            continue;
+        }
+        ASSERT_TRUE(fs::exists(pack / l.file)) << l.file << " is missing from " << pack;
+        if (l.kind == "image") {
+            auto image = engine::loadPng((pack / l.file).string());
+            ASSERT_TRUE(image) << l.file;
+            EXPECT_EQ(image->width, l.width) << l.file;
+            EXPECT_EQ(image->height, l.height) << l.file;
+        } else if (l.kind == "particle") {
+            std::string plist = readText(pack / l.file);
+            EXPECT_NE(plist.find("<key>textureImageData</key>"), std::string::npos) << l.file;
+            EXPECT_NE(plist.find("<key>duration</key>"), std::string::npos) << l.file;
+        } else if (l.kind == "skeleton") {
+            auto json = nlohmann::json::parse(readText(pack / l.file), nullptr, false);
+            ASSERT_FALSE(json.is_discarded()) << l.file;
+            for (const char* anim : {"Tap", "Idle", "Idle_EB"})
+                EXPECT_TRUE(json["animations"].contains(anim)) << l.file << " lacks " << anim;
+        } else if (l.kind == "atlas") {
+            std::string page = fs::path(l.file).stem().string() + ".png";
+            EXPECT_NE(readText(pack / l.file).find("\n" + page + "\n"), std::string::npos) << l.file;
+            auto image = engine::loadPng((pack / page).string());
+            ASSERT_TRUE(image) << page;
+            EXPECT_EQ(image->width, l.width);
+            EXPECT_EQ(image->height, l.height);
+        }
+    }
+}
+
+// The generator sits beside the pack in the build tree.
+fs::path generator() {
+    return fs::path(MAKEOVER_PACK).parent_path() / "make_placeholders";
+}
+
+struct Generated {
+    int status;
+    std::string output;
+};
+
+Generated generate(const fs::path& dir, const std::string& manifestText) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "manifest.tsv") << manifestText;
+    std::string cmd = "'" + generator().string() + "' '" + (dir / "manifest.tsv").string() + "' '" +
+                      (dir / "pack").string() + "' > '" + (dir / "out.txt").string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readText(dir / "out.txt")};
+}
+
+class Generator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(generator())) GTEST_SKIP() << "no generator at " << generator();
+        dir_ = fs::temp_directory_path() / ("makeover-pack-test-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path dir_;
+};
+
+TEST_F(Generator, RefusesAMalformedLineNamingIt) {
+    const std::string header = "file\twidth\theight\tkind\tnote\nok.png\t4\t4\timage\tfine\n";
+    struct Case {
+        const char* line;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"bad.png\t4\timage", "columns"},
+        {"bad.png\tfour\t4\timage\tnote", "whole numbers"},
+        {"bad.png\t4\t4\tpicture\tnote", "unknown kind"},
+        {"bad.png\t0\t4\timage\tnote", "above 0"},
+        {"bad[1-x].png\t4\t4\timage\tnote", "range"},
+        {"../bad.png\t4\t4\timage\tnote", "plain name"},
+        {"ok.png\t4\t4\timage\tagain", "already listed"},
+    };
+    for (const auto& c : cases) {
+        auto run = generate(dir_, header + c.line + "\n");
+        EXPECT_NE(run.status, 0) << c.line;
+        EXPECT_NE(run.output.find("manifest.tsv:3:"), std::string::npos) << c.line << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.why), std::string::npos) << c.line << "\n" << run.output;
+    }
+}
+
+TEST_F(Generator, MakesFramedPicturesTintBasesDiscsAndParticles) {
+    auto run = generate(dir_,
+                        "file\twidth\theight\tkind\tnote\n"
+                        "Box[1-2].png\t40\t30\timage\tplain\n"
+                        "Strand.png\t20\t40\timage\ttint base: white, so the tint shows\n"
+                        "brush.png\t50\t50\timage\terase stamp\n"
+                        "burst.plist\t0\t0\tparticle\ta burst\n"
+                        "Voice.mp3\t0\t0\tsound\t\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto px = [](const engine::Image& im, int x, int y) {
+        return &im.rgba[(std::size_t(y) * im.width + x) * 4];
+    };
+
+    auto a = engine::loadPng((dir_ / "pack/Box1.png").string());
+    auto b = engine::loadPng((dir_ / "pack/Box2.png").string());
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(px(*a, 0, 0)[3], 255) << "opaque outline";
+    int fillAlpha = px(*a, 20, 15)[3];
+    EXPECT_GT(fillAlpha, 0);
+    EXPECT_LT(fillAlpha, 255) << "partly transparent fill";
+    EXPECT_NE(std::vector<int>(px(*a, 20, 15), px(*a, 20, 15) + 3),
+              std::vector<int>(px(*b, 20, 15), px(*b, 20, 15) + 3))
+        << "each picture has a colour of its own";
+
+    auto tint = engine::loadPng((dir_ / "pack/Strand.png").string());
+    ASSERT_TRUE(tint);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(px(*tint, 10, 20)[c], 255) << "a tint base is white";
+
+    auto disc = engine::loadPng((dir_ / "pack/brush.png").string());
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(px(*disc, 25, 25)[3], 255) << "the brush is opaque inside";
+    EXPECT_EQ(px(*disc, 0, 0)[3], 0) << "and a disc: nothing in the corners";
+
+    std::string plist = readText(dir_ / "pack/burst.plist");
+    EXPECT_NE(plist.find("<key>duration</key><real>0.3"), std::string::npos) << "a burst ends";
+    EXPECT_FALSE(fs::exists(dir_ / "pack/Voice.mp3"));
+
+    // Stable: the same manifest gives the same bytes.
+    std::string first = readText(dir_ / "pack/Box1.png");
+    ASSERT_EQ(generate(dir_, readText(dir_ / "manifest.tsv")).status, 0);
+    EXPECT_EQ(readText(dir_ / "pack/Box1.png"), first);
+}
+
+}  // namespace
