@@ -1,0 +1,233 @@
+// In-process checks of the host bridge, the skeleton helpers, the registry's
+// globals and the scene factory's null result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "GameGlobals.h"
+#include "GameRegistry.h"
+#include "SceneFrame.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Host.h"
+#include "engine/scene/SkeletonNode.h"
+#include "pelloqHelper.h"
+
+namespace {
+
+struct Recorder : engine::HostBackend {
+    explicit Recorder(std::vector<std::string>* out) : calls(out) {}
+    bool call(const std::string& method) override {
+        calls->push_back(method);
+        return true;
+    }
+    std::vector<std::string>* calls;
+};
+
+// Captures the log and the host's requests; puts the defaults back afterwards.
+class Shell1BridgeFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::setLogSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(line);
+        });
+        engine::Host::setBackend(std::make_unique<Recorder>(&calls));
+    }
+    void TearDown() override {
+        engine::Host::setBackend(nullptr);
+        engine::setLogSink({});
+    }
+    std::vector<std::string> logged() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    std::vector<std::string> calls;
+};
+
+TEST_F(Shell1BridgeFixture, EveryRequestCallsItsHostMethod) {
+    struct Case {
+        void (*request)();
+        const char* method;
+    };
+    const Case cases[] = {
+        {&pelloqHelper::showFullScreenAd, "showFullAd"},
+        {&pelloqHelper::MoreApps, "moreApps"},
+        {&pelloqHelper::shareImage, "ShowShareDailog"},
+        {&pelloqHelper::saveImageToCameraRoll, "SaveImageToAlbum"},
+        {&pelloqHelper::Show_Banner, "showBanner"},
+        {&pelloqHelper::Hide_Banner, "hideBanner"},
+        {[] { AppDelegate::shared().ExitPopUp(); }, "showExitDialog"},
+        {[] { AppDelegate::shared().startPlaying(); }, "startPlaying"},
+        {[] { AppDelegate::shared().stopPlaying(); }, "stopPlaying"},
+        {[] { AppDelegate::shared().startRecording(); }, "startRecording"},
+        {[] { AppDelegate::shared().stopRecording(); }, "stopRecording"},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        c.request();
+        EXPECT_EQ(calls, std::vector<std::string>{c.method});
+    }
+}
+
+TEST_F(Shell1BridgeFixture, TheEmptyHelpersRequestNothing) {
+    pelloqHelper::SetMultiTouch(false);
+    pelloqHelper::openParentalGate();
+    pelloqHelper::preloadFullScreenAd();
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Shell1BridgeFixture, BannerAdLoadedLogsOneLineWhateverItGetsFromAnyThread) {
+    const char* texts[] = {nullptr, "", "true", "%s%n%s"};
+    std::vector<std::thread> threads;
+    for (const char* text : texts)
+        threads.emplace_back([text] {
+            for (int i = 0; i < 50; ++i) makeover::BannerAdLoaded(text);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(logged(), std::vector<std::string>(200, "Banner Ad Loaded"));
+    EXPECT_TRUE(calls.empty());
+}
+
+class Shell1SkeletonFixture : public Shell1BridgeFixture {
+protected:
+    void SetUp() override {
+        Shell1BridgeFixture::SetUp();
+        saved = engine::Files::instance().resourceDirs();
+        engine::Files::instance().setResourceDirs({MAKEOVER_PACK});
+        girl = engine::SkeletonNode::create("Girl.json", "Girl.atlas", 1.0f);
+        ASSERT_NE(girl.get(), nullptr);
+        ASSERT_TRUE(girl->loaded());
+        lines.clear();
+    }
+    void TearDown() override {
+        girl.reset();
+        engine::AutoreleasePool::instance().drain();  // what a frame would do
+        engine::Files::instance().setResourceDirs(saved);
+        Shell1BridgeFixture::TearDown();
+    }
+    std::vector<std::string> saved;
+    engine::RefPtr<engine::SkeletonNode> girl;
+};
+
+TEST_F(Shell1SkeletonFixture, HideAndShowSlotSetItsAlpha) {
+    pelloqHelper::hideSlot(girl.get(), "body");
+    EXPECT_FLOAT_EQ(girl->findSlot("body")->color.a, 0.0f);
+    pelloqHelper::showSlot(girl.get(), "body");
+    EXPECT_FLOAT_EQ(girl->findSlot("body")->color.a, 1.0f);
+    EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(Shell1SkeletonFixture, AnUnknownSlotIsSkippedWithALogLine) {
+    pelloqHelper::hideSlot(girl.get(), "no-such-slot");
+    pelloqHelper::showSlot(girl.get(), "%s%n");
+    pelloqHelper::hideSlot(nullptr, "body");
+    auto lines = logged();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("no-such-slot"), std::string::npos);
+    EXPECT_NE(lines[1].find("%s%n"), std::string::npos);
+    EXPECT_FLOAT_EQ(girl->findSlot("body")->color.a, 1.0f);
+}
+
+TEST_F(Shell1SkeletonFixture, PrintAllAnimationLogsEachName) {
+    pelloqHelper::printAllAnimation(girl.get());
+    auto lines = logged();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Idle", "Idle_EB", "Tap"}));
+}
+
+TEST(Shell1Registry, SetGlobalReachesEachGlobalByItsName) {
+    struct Case {
+        const char* name;
+        const char* value;
+        int* address;
+        int expected;
+    };
+    const Case ints[] = {
+        {"Hair_No", "3", &Hair_No, 3},
+        {"EyeBall_No", "4", &EyeBall_No, 4},
+        {"EyeLash_No", "5", &EyeLash_No, 5},
+        {"EyeShadow_No", "0", &EyeShadow_No, 0},
+        {"EyeBrow_No", "6", &EyeBrow_No, 6},
+        {"EyeLiner_No", "7", &EyeLiner_No, 7},
+        {"Blush_No", "8", &Blush_No, 8},
+        {"Lipstik_No", "9", &Lipstik_No, 9},
+        {"Earing_No", "10", &Earing_No, 10},
+        {"Necklase_No", "2", &Necklase_No, 2},
+        {"Shose_No", "1", &Shose_No, 1},
+        {"Prop_No", "4", &Prop_No, 4},
+        {"Stocking_No", "5", &Stocking_No, 5},
+        {"Dress_No", "6", &Dress_No, 6},
+        {"Body_No", "8", &Body_No, 8},
+        {"Current_level", "4", &Current_level, 4},
+        {"currentScreen", "2", &currentScreen, 2},
+        {"iphone5_Pos", "160", &iphone5_Pos, 160},
+        {"temp", "-3", &temp, -3},
+        {"c", "12", &c, 12},
+    };
+    for (const Case& k : ints) {
+        int saved = *k.address;
+        EXPECT_TRUE(makeover::setGlobal(k.name, k.value)) << k.name;
+        EXPECT_EQ(*k.address, k.expected) << k.name;
+        *k.address = saved;
+    }
+    struct Flag {
+        const char* name;
+        bool* address;
+    };
+    for (const Flag& f : {Flag{"isIphone5", &isIphone5}, Flag{"isSoundOnOff", &isSoundOnOff},
+                          Flag{"isMusicOnOff", &isMusicOnOff}}) {
+        bool saved = *f.address;
+        EXPECT_TRUE(makeover::setGlobal(f.name, "true")) << f.name;
+        EXPECT_TRUE(*f.address) << f.name;
+        EXPECT_TRUE(makeover::setGlobal(f.name, "false")) << f.name;
+        EXPECT_FALSE(*f.address) << f.name;
+        *f.address = saved;
+    }
+    EXPECT_EQ(makeover::globals().size(), std::size(ints) + 3);
+}
+
+TEST(Shell1Registry, SetGlobalRefusesUnknownNamesAndBadValues) {
+    int saved = Body_No;
+    const std::pair<const char*, const char*> bad[] = {
+        {"Body_No", ""},     {"Body_No", "5x"},    {"Body_No", " 5"}, {"Body_No", "99999999999"},
+        {"Body_No", "true"}, {"isIphone5", "yes"}, {"body_no", "5"},  {"", "1"},
+    };
+    for (const auto& [name, value] : bad)
+        EXPECT_FALSE(makeover::setGlobal(name, value)) << name << "=" << value;
+    EXPECT_EQ(Body_No, saved);
+}
+
+TEST(Shell1Registry, KnowsTheSevenSceneClasses) {
+    EXPECT_EQ(makeover::sceneClasses(),
+              (std::vector<std::string>{"SplashScreen", "MainScreen", "Level_Screen", "Spa", "HairSalon",
+                                        "Mackup", "Dressup"}));
+    EXPECT_EQ(makeover::createSceneByClass("NoSuchScreen"), nullptr);
+}
+
+// A layer whose set-up fails gives no scene, and replacing with no scene keeps the running one.
+class FailingLayer : public makeover::SceneLayer<FailingLayer> {
+public:
+    bool init() override { return false; }
+};
+
+TEST_F(Shell1BridgeFixture, AFailedLayerGivesNoSceneAndNothingIsReplaced) {
+    EXPECT_EQ(FailingLayer::create(), nullptr);
+    EXPECT_EQ(makeover::createSceneOf<FailingLayer>("FailingLayer"), nullptr);
+    engine::Scene* running = engine::Director::instance().runningScene();
+    makeover::replaceWith(nullptr);
+    EXPECT_EQ(engine::Director::instance().runningScene(), running);
+    EXPECT_EQ(logged().size(), 2u);
+}
+
+}  // namespace
