@@ -64,7 +64,10 @@ void Files::setWritableDir(std::string dir) {
     std::error_code ec;
     fs::create_directories(path, ec);
     if (ec) log("cannot create the writable directory %s: %s", path.c_str(), ec.message().c_str());
-    std::string text = path.string();
+    // Kept absolute, so the paths the game hands to the host do not depend on its working directory.
+    std::error_code absError;
+    fs::path absolute = fs::absolute(path, absError).lexically_normal();
+    std::string text = absError ? path.string() : absolute.string();
     if (text.back() != '/') text.push_back('/');
     writable_ = std::move(text);
 }

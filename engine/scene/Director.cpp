@@ -1,5 +1,8 @@
 #include "engine/scene/Director.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <mutex>
 #include <variant>
 
@@ -141,9 +144,11 @@ void Director::tick(Micros dt, Canvas* present) {
     if (dt < 0) dt = 0;
     // Input queued while this runs waits for the next frame.
     std::vector<Input> input;
+    std::size_t dueTasks = 0;  // render tasks queued before this frame: saves run a frame later
     {
         std::lock_guard lock(pending_->mutex);
         input.swap(pending_->input);
+        dueTasks = pending_->renderTasks.size();
     }
     for (Input& event : input) {
         if (auto* t = std::get_if<TouchInput>(&event)) {
@@ -182,7 +187,10 @@ void Director::tick(Micros dt, Canvas* present) {
         std::vector<std::function<void()>> tasks;
         {
             std::lock_guard lock(pending_->mutex);
-            tasks.swap(pending_->renderTasks);
+            auto& queued = pending_->renderTasks;
+            const auto end = queued.begin() + static_cast<std::ptrdiff_t>(std::min(dueTasks, queued.size()));
+            std::move(queued.begin(), end, std::back_inserter(tasks));
+            queued.erase(queued.begin(), end);
         }
         for (auto& task : tasks) task();
         ++frames_;

@@ -164,6 +164,20 @@ TEST_F(RenderTextureTest, SaveWritesAPngOfItsSizeOnALaterFrame) {
     EXPECT_EQ(result.calls, 1) << "called back once";
 }
 
+// A save asked for during a frame (here from its input, as a Share tap is)
+// waits for the next frame's render.
+TEST_F(RenderTextureTest, SaveAskedForDuringAFrameRunsInTheNextFramesRender) {
+    RefPtr<RenderTexture> rt = RenderTexture::create(4, 4);
+    int calls = 0;
+    engine::Director::instance().queueHostEvent([&] {
+        rt->saveToFile("Image_Save.png", [&](RenderTexture*, const std::string&, bool) { ++calls; });
+    });
+    engine::Director::instance().tick(engine::kFrameMicros);
+    EXPECT_EQ(calls, 0) << "not in the frame that asked for it";
+    engine::Director::instance().tick(engine::kFrameMicros);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(RenderTextureTest, SaveThatCannotBeWrittenReportsFalse) {
     LogCapture logs;
     RefPtr<RenderTexture> rt = RenderTexture::create(4, 4);

@@ -61,5 +61,16 @@ TEST_F(PlatformFiles, WritableDirIsCreatedAndEndsWithASeparator) {
     EXPECT_EQ(files.writableDir(), dir.string() + "/");
 }
 
+// A relative directory is kept absolute, so the path handed on to the host
+// does not depend on where the program was started.
+TEST_F(PlatformFiles, ARelativeWritableDirIsMadeAbsolute) {
+    const fs::path before = fs::current_path();
+    fs::current_path(root);
+    engine::Files::instance().setWritableDir("rel/./data");
+    const std::string dir = engine::Files::instance().writableDir();
+    fs::current_path(before);
+    EXPECT_EQ(dir, (fs::canonical(root) / "rel" / "data").string() + "/");
+}
+
 }  // namespace
 }  // namespace platformtest
