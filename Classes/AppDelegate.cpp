@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include <cmath>
+
 #include "GameGlobals.h"
 #include "GameRegistry.h"
 #include "SplashScreen.h"
@@ -13,9 +15,9 @@
 namespace makeover {
 
 bool isTallFrame(float w, float h) {
-    // A zero (or NaN) side would make the ratio inf or NaN, and NaN would pass
-    // the "not above 0.7" test below.
-    if (!(w > 0) || !(h > 0)) return false;
+    // A zero, NaN or infinite side would make the ratio 0, inf or NaN, and both
+    // 0 and NaN would pass the "not above 0.7" test below.
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return false;
     float t = w < h ? 768.0f : 1024.0f;
     float r = h < t ? h / w : w / h;
     return !(static_cast<double>(r) > 0.7);
@@ -105,7 +107,8 @@ void AppDelegate::MoreApps() {
 }
 
 void AppDelegate::SaveImageToAlbum() {
-    if (engine::Host::request("SaveImageToAlbum")) engine::logText("share dialog requested (SaveImageToAlbum)");
+    if (engine::Host::request("SaveImageToAlbum"))
+        engine::logText("share dialog requested (SaveImageToAlbum)");
 }
 
 void AppDelegate::ShowShareDailog() {

@@ -32,7 +32,7 @@ TEST(Shell1Splash, ShowsForOneAndAHalfSecondsThenTheTitle) {
     long title = frameOfScene(run, "MainScreen");
     ASSERT_GE(splash, 0);
     ASSERT_GE(title, 0);
-    EXPECT_NEAR(title - splash, 90, 2);  // 1.5 s of 1/60 s frames
+    EXPECT_EQ(title - splash, 90);  // 1.5 s of 1/60 s frames
     EXPECT_EQ(run.dump("splash.json")["scene"], "SplashScreen");
 }
 
@@ -40,7 +40,7 @@ TEST(Shell1Splash, ShowsForOneAndAHalfSecondsThenTheTitle) {
 TEST(Shell1Splash, TouchesAndTheBackKeyDoNotShortenIt) {
     auto run = harness::run("wait 0.3\ntap 384 212\ndrag 100 100 300 300 4\nback\nkey 5\nwait 2\n");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NEAR(frameOfScene(run, "MainScreen") - frameOfScene(run, "SplashScreen"), 90, 2);
+    EXPECT_EQ(frameOfScene(run, "MainScreen") - frameOfScene(run, "SplashScreen"), 90);
     EXPECT_TRUE(run.hostRequests().empty());
     std::vector<std::string> points;
     for (const std::string& line : run.logs())
@@ -64,6 +64,31 @@ TEST(Shell1Splash, KeepsItsLayoutOnATallScreen) {
     EXPECT_NE(std::find(logs.begin(), logs.end(), "Vec2(384.00,212.00)"), logs.end());
 }
 
+// A cancelled touch reaches no handler of the scene: no touch end, no button.
+TEST(Shell1Frame, ACancelledTouchEndsNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"splash", {}, "wait 0.2\ndown 384 512\nframes 1\ncancel 384 512\nframes 1\ndump after.json\n"},
+        {"title on Play",
+         {"--start", "MainScreen"},
+         "wait 1.5\ndown 593.7 560\nframes 1\ncancel 593.7 560\nwait 1\ndump after.json\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = harness::run(c.script, c.args);
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const std::string& line : run.logs()) EXPECT_NE(line.rfind("Vec2(", 0), 0u) << line;
+        // No tap sound, no Play squash: at most the title's intro.
+        for (const json& e : audio(run, "playEffect")) EXPECT_EQ(e["file"], "title.mp3");
+        json dump = run.dump("after.json");
+        EXPECT_EQ(dump["scene"], c.args.empty() ? "SplashScreen" : "MainScreen");
+    }
+}
+
 // In the background the frame loop stands: the splash's step waits, and the
 // title comes 1.5 s of running time after launch.
 TEST(Shell1Lifecycle, BackgroundStopsTheLoopAndPausesTheSound) {
@@ -83,7 +108,8 @@ TEST(Shell1Lifecycle, BackgroundStopsTheLoopAndPausesTheSound) {
     EXPECT_EQ(run.dump("paused.json")["scene"], "SplashScreen");
     long title = frameOfScene(run, "MainScreen");
     ASSERT_GE(title, 0);
-    EXPECT_NEAR(title - resumed[0]["f"].get<long>(), 60, 2);  // the splash's last second
+    // The splash's last second: 60 running frames, the resume's own frame the first of them.
+    EXPECT_EQ(title - resumed[0]["f"].get<long>(), 59);
     // Pause and resume leave the music volume alone.
     EXPECT_EQ(audio(run, "musicVolume").size(), 1u);
 }

@@ -113,9 +113,12 @@ TEST(Shell1TallScreen, WorkedFrameSizes) {
         EXPECT_EQ(makeover::isTallFrame(c.w, c.h), c.tall) << c.w << " x " << c.h;
 }
 
-TEST(Shell1TallScreen, AFrameWithoutAreaIsNotTall) {
+// Without a usable size the ratio is 0, inf or NaN; none of them may count as tall.
+TEST(Shell1TallScreen, AFrameWithoutAUsableSizeIsNotTall) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float cases[][2] = {{0, 0}, {0, 1024}, {768, 0}, {-720, 1280}, {nan, 1024}, {768, nan}};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float cases[][2] = {{0, 0},      {0, 1024},  {768, 0},   {-720, 1280},
+                              {nan, 1024}, {768, nan}, {768, inf}, {inf, 720}};
     for (const auto& c : cases) EXPECT_FALSE(makeover::isTallFrame(c[0], c[1])) << c[0] << " x " << c[1];
 }
 

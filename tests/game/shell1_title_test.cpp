@@ -1,12 +1,15 @@
 // The title: its layout, the busy rules of its three buttons, the girl's tap
 // and idle animations, and the back key's exit dialog.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Harness.h"
+#include "engine/render/Image.h"
 
 namespace {
 
@@ -73,7 +76,7 @@ TEST(Shell1Title, LayoutAndBodyColourReset) {
     // "title.mp3" 0.8 s after the title starts.
     auto title = effectFrames(run, "title.mp3");
     ASSERT_EQ(title.size(), 1u);
-    EXPECT_NEAR(title[0] - frameOfScene(run, "MainScreen"), 48, 2);
+    EXPECT_EQ(title[0] - frameOfScene(run, "MainScreen"), 48);
 }
 
 TEST(Shell1Title, TallScreenLayout) {
@@ -97,9 +100,9 @@ TEST(Shell1Title, TallScreenLayout) {
 // Play takes a tap only while it runs nothing but its rocking.
 TEST(Shell1Title, PlayIsTakenOnlyWhenItsRockingIsAllItRuns) {
     auto run = harness::run(
-        "wait 0.6\n"
-        "tap 593.7 560\n"  // growing in: ignored
-        "wait 0.9\n"
+        "wait 1.1\n"
+        "tap 593.7 560\n"  // still growing in (until 1.2 s): ignored
+        "wait 0.2\n"
         "tap 593.7 560\n"  // taken
         "wait 0.1\n"
         "tap 593.7 560\n"  // squashing: ignored
@@ -109,10 +112,11 @@ TEST(Shell1Title, PlayIsTakenOnlyWhenItsRockingIsAllItRuns) {
     auto taps = effectFrames(run, "test11.mp3");
     ASSERT_EQ(taps.size(), 1u);
     long start = frameOfScene(run, "MainScreen");
-    EXPECT_GT(taps[0] - start, 80);  // the second tap, not the first
+    EXPECT_GT(taps[0] - start, 72);  // the second tap, not the first
     long level = frameOfScene(run, "Level_Screen");
     ASSERT_GE(level, 0);
-    EXPECT_NEAR(level - taps[0], 42, 2);  // GotoPlay 0.7 s later
+    // GotoPlay 0.7 s (42 frames) later; the tap's own frame is the first of them.
+    EXPECT_EQ(level - taps[0], 41);
     EXPECT_TRUE(effectFrames(run, "tap.mp3").empty());
 }
 
@@ -141,7 +145,7 @@ TEST(Shell1Title, MoreAppsIsTakenOnlyWhenItsPulseIsAllItRuns) {
     ASSERT_EQ(taps.size(), 1u);
     EXPECT_EQ(run.hostRequests(), std::vector<std::string>{"moreApps"});
     auto host = run.of("host");
-    EXPECT_NEAR(host[0]["f"].get<long>() - taps[0], 48, 2);  // GotoMore 0.8 s later
+    EXPECT_EQ(host[0]["f"].get<long>() - taps[0], 47);  // GotoMore 0.8 s later, the tap's frame first
     EXPECT_EQ(run.dump("after.json")["scene"], "MainScreen");
 }
 
@@ -149,9 +153,9 @@ TEST(Shell1Title, MoreAppsIsTakenOnlyWhenItsPulseIsAllItRuns) {
 // not while it grows in (until 2.99 s), not while it sways.
 TEST(Shell1Title, TitleIsTakenOnlyWithItsTwoEndlessActions) {
     auto run = harness::run(
-        "wait 1.5\n"
-        "tap 384 900\n"  // growing in: ignored
-        "wait 1.7\n"
+        "wait 2.9\n"
+        "tap 384 900\n"  // grown, but its grow-in runs until 2.99 s: ignored
+        "wait 0.2\n"
         "tap 384 900\n"  // taken
         "dump sway.json\n"
         "wait 0.3\n"
@@ -200,6 +204,51 @@ TEST(Shell1Title, GirlPlaysTapThenTheIdleQueueByRandomParity) {
     EXPECT_EQ(again["tag"], 1);
     EXPECT_EQ(again["skeleton"]["current"], "Tap");
     EXPECT_TRUE(again["skeleton"]["queue"].empty());
+}
+
+// Where buttons overlap, a busy one lets the tap through to the next in the
+// order Play, more-apps, title. A wider title picture here covers more-apps.
+TEST(Shell1Title, ABusyButtonLetsTheTapThroughToTheNext) {
+    namespace fs = std::filesystem;
+    fs::path art = fs::temp_directory_path() / ("shell1_title_art_" + std::to_string(::getpid()));
+    fs::create_directories(art);
+    engine::Image wide;
+    wide.width = 800;
+    wide.height = 200;
+    wide.rgba.assign(static_cast<std::size_t>(wide.width * wide.height * 4), 160);
+    ASSERT_TRUE(engine::savePng((art / "main_Title.png").string(), wide));
+
+    auto run = harness::run(
+        "wait 3.2\n"
+        "tap 720 970\n"  // more-apps idle: it takes the tap, the title is not asked
+        "wait 0.05\n"
+        "tap 720 970\n"  // more-apps spinning: the title takes it
+        "wait 1.0\n"
+        "dump after.json\n",
+        withTitle({"--resources", art.string()}));
+    fs::remove_all(art);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(node(run.dump("after.json"), "titleSprite")["size"], json({800, 200}));
+    EXPECT_EQ(effectFrames(run, "tap.mp3").size(), 1u);
+    auto title = effectFrames(run, "title.mp3");
+    ASSERT_EQ(title.size(), 2u);  // the intro's, then the second tap's
+    EXPECT_GT(title[1], effectFrames(run, "tap.mp3")[0]);
+    EXPECT_EQ(run.hostRequests(), std::vector<std::string>{"moreApps"});
+}
+
+// A step still pending when Play leaves never runs: the more-apps request is lost.
+TEST(Shell1Title, APendingStepDiesWithTheTitle) {
+    auto run = harness::run(
+        "wait 1.5\n"
+        "tap 593.7 560\n"  // level select 0.7 s later
+        "tap 720 980\n"    // GotoMore would come 0.8 s later
+        "wait 1.2\n",
+        kTitle);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(effectFrames(run, "tap.mp3").size(), 1u);  // more-apps took its tap
+    EXPECT_GE(frameOfScene(run, "Level_Screen"), 0);
+    auto requests = run.hostRequests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "moreApps"), 0);
 }
 
 // Every back-key release asks for the exit dialog after the tap sound; other keys do nothing.

@@ -67,7 +67,7 @@ TEST(Shell2LevelSelect, EntryPlacesTheThumbnailsOfCurrentLevel) {
           Row{4, {-300, -300, -300, 384}, 255, 150}}) {
         SCOPED_TRACE(row.level);
         auto run = runLevels(
-            "wait 1.0\ndump d.json\n",
+            "wait 0.7\ndump arrived.json\nwait 0.3\ndump d.json\n",
             {"--global", "Current_level=" + std::to_string(row.level), "--default", "LevelComplet=3"});
         ASSERT_EQ(run.status, 0) << run.output;
         json d = run.dump("d.json");
@@ -77,6 +77,8 @@ TEST(Shell2LevelSelect, EntryPlacesTheThumbnailsOfCurrentLevel) {
             EXPECT_NEAR(node(d, thumb).at("pos")[1].get<float>(), 512, 1e-3);
         }
         std::string title = "levelTitles[" + std::to_string(row.level) + "]";
+        // As the thumbnail arrives its title has grown to 1.2; 0.2 s later it is back at 1.
+        EXPECT_NEAR(node(run.dump("arrived.json"), title).at("scale")[0].get<float>(), 1.2f, 0.02);
         EXPECT_NEAR(node(d, title).at("scale")[0].get<float>(), 1.0f, 1e-4);
         EXPECT_EQ(opacity(d, "prevButton"), row.prev);
         EXPECT_EQ(opacity(d, "nextButton"), row.next);
@@ -211,6 +213,20 @@ TEST(Shell2LevelSelect, HomeLeavesForTheTitleAfterItsPulse) {
     EXPECT_GE(run.events[static_cast<std::size_t>(title)].at("f").get<long>() -
                   run.events[static_cast<std::size_t>(off)].at("f").get<long>(),
               35);
+}
+
+// Home while Go_to_play is pending: the thumbnail is still busy, so Home is
+// tested; Go_to_play then only logs and the title follows, no activity.
+TEST(Shell2LevelSelect, HomeDuringAPendingGoToPlayLeadsToTheTitle) {
+    auto run = runLevels("wait 0.6\n" + tap(kThumb) + tap(kHome) + "wait 0.8\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> scenes;
+    for (const auto& e : run.of("scene")) scenes.push_back(e.value("class", ""));
+    EXPECT_EQ(scenes.back(), "MainScreen");
+    EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "Spa"), 0);
+    auto logs = run.logs();
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "currentScreen 1"), logs.end());
+    EXPECT_EQ(tapSounds(run), 2);
 }
 
 TEST(Shell2LevelSelect, BackKeyGoesToTheTitleAtOnce) {

@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Dressup.h"
 #include "GameGlobals.h"
@@ -13,6 +16,8 @@
 #include "Mackup.h"
 #include "Setting_panel.h"
 #include "Spa.h"
+#include "engine/platform/Host.h"
+#include "engine/render/Image.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "shell2_stage.h"
@@ -291,4 +296,71 @@ TEST(Shell2PanelSetUp, EachActivityAddsItsPanel) {
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->localZ(), row.z);
     }
+}
+
+namespace {
+
+// Alpha of the picture's pixel at a world point (rows top of the window first).
+int alphaAt(const engine::Image& image, float x, float y) {
+    const int col = static_cast<int>(x);
+    const int row = image.height - 1 - static_cast<int>(y);
+    return image.rgba[(static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) +
+                       static_cast<std::size_t>(col)) * 4 + 3];
+}
+
+class FileCheckingHost : public engine::HostBackend {
+public:
+    FileCheckingHost(std::vector<std::string>* calls, std::string file) : calls_(calls), file_(std::move(file)) {}
+    bool call(const std::string& method) override {
+        calls_->push_back(method + (std::filesystem::exists(file_) ? " after the file" : " before the file"));
+        return true;
+    }
+
+private:
+    std::vector<std::string>* calls_;
+    std::string file_;
+};
+
+}  // namespace
+
+// Share pictures the activity layer as it stands on screen (the tall squash
+// included), leaves the open buttons out, and asks the host once the file is there.
+TEST(Shell2PanelShare, PicturesTheActivityAsShownWithoutTheButtons) {
+    shell2::Stage stage;
+    isIphone5 = true;
+    iphone5_Pos = 160;
+    stage.run(Mackup::createScene());
+    auto* layer = dynamic_cast<Mackup*>(stage.scene()->children().at(0));
+    ASSERT_NE(layer, nullptr);
+    Setting_panel* panel = layer->settingPanel;
+    // Something of the activity's own: 80 x 80 at (384, 900) of the layer, so
+    // at world y 773..833 once the layer is squashed around y 512.
+    engine::Sprite* mark = engine::Sprite::create("Setting.png");
+    mark->setPosition(384, 900);
+    layer->addChild(mark, 1);
+
+    panel->menuItemFunction(panel->settingButton);
+    stage.wait(1.1);
+    ASSERT_EQ(panel->panelState, 1);
+
+    const std::string file = stage.writable + "/Image_Save.png";
+    std::vector<std::string> calls;
+    engine::Host::setBackend(std::make_unique<FileCheckingHost>(&calls, file));
+    panel->menuItemFunction(panel->shareButton);
+    EXPECT_TRUE(panel->buttonMenu->visible());  // shown again at once
+    EXPECT_TRUE(calls.empty());                 // the save runs in a later frame's render
+    stage.frames(2);
+    engine::Host::setBackend(nullptr);
+    EXPECT_EQ(calls, std::vector<std::string>{"ShowShareDailog after the file"});
+
+    auto image = engine::loadPng(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 768);
+    EXPECT_EQ(image->height, 1024);
+    EXPECT_GT(alphaAt(*image, 384, 803), 0);   // the mark, squashed as on screen
+    EXPECT_EQ(alphaAt(*image, 384, 900), 0);   // not where the unsquashed layer would put it
+    // The open row, at world y 512 + 625 * 0.75: none of the panel's buttons.
+    for (float x : {64.0f, 160.0f, 256.0f, 352.0f, 448.0f}) EXPECT_EQ(alphaAt(*image, x, 980), 0) << x;
+    isIphone5 = false;
+    iphone5_Pos = 0;
 }

@@ -223,4 +223,65 @@ TEST(Shell2SettingsScenario, SettingButtonFollowsTheWindowShape) {
     }
 }
 
+TEST(Shell2SettingsScenario, ShareThenLevelInOneFrameStillSharesTheFile) {
+    // Both taps land in one frame: the activity and its panel are gone before
+    // the save runs in the next frame's render, and the picture still goes out.
+    auto run = runMackup(std::string(kSetting) +
+                         "wait 1.1\ndown 412 977\nup 412 977\ndown 152 977\nup 152 977\nframes 3\ndump d.json\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.dump("d.json").at("scene"), "Level_Screen");
+    long left = run.indexOf(
+        [](const json& e) { return e.value("type", "") == "scene" && e.value("class", "") == "Level_Screen"; });
+    long file = run.indexOf([](const json& e) {
+        return e.value("type", "") == "file" && e.value("name", "").find("Image_Save.png") != std::string::npos;
+    });
+    long share = run.indexOf(
+        [](const json& e) { return e.value("type", "") == "host" && e.value("method", "") == "ShowShareDailog"; });
+    ASSERT_GE(left, 0);
+    EXPECT_GT(file, left);
+    EXPECT_GT(share, file);
+    auto hosts = run.hostRequests();
+    EXPECT_EQ(std::count(hosts.begin(), hosts.end(), "ShowShareDailog"), 1);
+    EXPECT_TRUE(engine::loadPng(run.path("writable/Image_Save.png")).has_value());
+}
+
+// Every activity leaves for level select on the back key only (its panel
+// ignores keys), stopping all effects before the tap sound, on its own level.
+TEST(Shell2SettingsScenario, BackKeyOfEachActivityOpensLevelSelect) {
+    struct Row {
+        const char* cls;
+        int level;
+    };
+    for (const Row& row : {Row{"Spa", 1}, Row{"HairSalon", 2}, Row{"Mackup", 3}, Row{"Dressup", 4}}) {
+        SCOPED_TRACE(row.cls);
+        auto run = harness::run("key 5\nkey 4\ndump keys.json\nback\nframes 1\ndump back.json\n",
+                                {"--start", row.cls});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.dump("keys.json").at("scene"), row.cls);
+        json back = run.dump("back.json");
+        EXPECT_EQ(back.at("scene"), "Level_Screen");
+        EXPECT_EQ(back.at("globals").at("Current_level"), row.level);
+        long entered = run.indexOf([&](const json& e) {
+            return e.value("type", "") == "scene" && e.value("class", "") == row.cls;
+        });
+        long stop = run.indexOf([](const json& e) { return e.value("op", "") == "stopAllEffects"; }, entered);
+        long tapSound = run.indexOf(
+            [](const json& e) { return e.value("op", "") == "playEffect" && e.value("file", "") == "tap.mp3"; },
+            entered);
+        long left = run.indexOf(
+            [](const json& e) { return e.value("type", "") == "scene" && e.value("class", "") == "Level_Screen"; },
+            entered);
+        ASSERT_GE(entered, 0);
+        EXPECT_GT(stop, entered);
+        EXPECT_GT(tapSound, stop);
+        EXPECT_GT(left, tapSound);
+        EXPECT_EQ(run.indexOf(
+                      [](const json& e) {
+                          return e.value("type", "") == "scene" && e.value("class", "") == "Level_Screen";
+                      },
+                      left),
+                  -1);  // once
+    }
+}
+
 }  // namespace
