@@ -101,7 +101,9 @@ void ActionManager::compact() {
             finished.push_back(it->action);
             continue;
         }
-        it->fresh = false;
+        // Actions added since the frame's time advanced keep waiting, whatever
+        // else is removed before the pass.
+        if (!holding_) it->fresh = false;
         if (keep != it) *keep = *it;
         ++keep;
     }

@@ -301,7 +301,7 @@ Sequence* Sequence::create(const std::vector<FiniteAction*>& actions) {
         }
         a->retain();
         seq->actions_.push_back(a);
-        seq->duration_ += a->duration();
+        seq->duration_ = addMicros(seq->duration_, a->duration());
     }
     return seq;
 }
@@ -347,7 +347,7 @@ void Sequence::update(float t) {
     Micros begin = 0;
     for (std::size_t i = 0; i < actions_.size(); ++i) {
         FiniteAction* child = actions_[i];
-        const Micros end = begin + child->duration();
+        const Micros end = addMicros(begin, child->duration());
         if (i >= index_) {
             if (at < end || (at == end && child->duration() > 0 && t < 1)) {
                 child->update(fractionOf(at - begin, child->duration()));
@@ -441,7 +441,9 @@ FiniteAction* Spawn::clone() const {
 // ---- Repeat ---------------------------------------------------------------
 
 Repeat::Repeat(FiniteAction* inner, int times)
-    : FiniteAction(inner->duration() * std::max(times, 0)), inner_(inner), times_(std::max(times, 0)) {
+    : FiniteAction(mulMicros(inner->duration(), std::max(times, 0))),
+      inner_(inner),
+      times_(std::max(times, 0)) {
     inner_->retain();
 }
 
@@ -544,7 +546,8 @@ void RepeatForever::step(Micros dt) {
         if (!target_ || !inner_->done()) return;
         left = inner_->elapsed() - inner_->duration();
         inner_->start(target_);
-        if (left == 0) return;
+        // An instant cycle leaves all of the frame's time over: it would never run out.
+        if (left == 0 || inner_->duration() <= 0) return;
     }
 }
 
@@ -557,7 +560,8 @@ void RepeatForever::stop() {
 
 Animate* Animate::create(const std::vector<std::string>& frameFiles, float delayPerFrame) {
     const Micros perFrame = toMicros(delayPerFrame);
-    return autoreleased(new Animate(perFrame * static_cast<Micros>(frameFiles.size()), frameFiles));
+    return autoreleased(
+        new Animate(mulMicros(perFrame, static_cast<std::int64_t>(frameFiles.size())), frameFiles));
 }
 
 void Animate::start(Node* target) {

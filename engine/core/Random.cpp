@@ -25,6 +25,7 @@ struct SplitMix {
 struct RandomState {
     std::mutex mutex;
     std::optional<SplitMix> seeded;
+    std::optional<SplitMix> effects;
     std::deque<std::uint32_t> queued;
 };
 
@@ -47,16 +48,25 @@ std::uint32_t random32() {
     return arc4random();
 }
 
+std::uint32_t effectRandom32() {
+    RandomState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.effects) return s.effects->next();
+    return arc4random();
+}
+
 void useSeededRandom(std::uint64_t seed) {
     RandomState& s = state();
     std::lock_guard lock(s.mutex);
     s.seeded = SplitMix{seed};
+    s.effects = SplitMix{seed ^ 0x7061727469636c65ull};  // another stream from the same seed
 }
 
 void useSystemRandom() {
     RandomState& s = state();
     std::lock_guard lock(s.mutex);
     s.seeded.reset();
+    s.effects.reset();
 }
 
 void queueRandomValues(const std::vector<std::uint32_t>& values) {

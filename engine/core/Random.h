@@ -7,6 +7,10 @@
 namespace engine {
 
 std::uint32_t random32();
+// Draws for the engine's own effects (particles), from a stream of their own:
+// they never take the values queued for the game nor shift its seeded
+// sequence. Seeded along with random32, so a replay repeats them too.
+std::uint32_t effectRandom32();
 
 void useSeededRandom(std::uint64_t seed);
 void useSystemRandom();

@@ -102,11 +102,11 @@ Canvas::Canvas(Texture* target) : target_(target) {}
 
 void Canvas::clear(Color4F color) {
     if (!target_) return;
-    // Stored premultiplied, as everything else in the target.
-    const float a = std::clamp(color.a, 0.0f, 1.0f);
-    auto c8 = [a](float v) {
-        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * a * 255));
-    };
+    // Stored premultiplied, as everything else in the target. A channel that
+    // is not a number counts as 0, as clamping would pass it on.
+    auto unit = [](float v) { return v > 0 ? (v < 1 ? v : 1.0f) : 0.0f; };
+    const float a = unit(color.a);
+    auto c8 = [a, unit](float v) { return static_cast<std::uint32_t>(std::lround(unit(v) * a * 255)); };
     const std::uint32_t pixel = (static_cast<std::uint32_t>(std::lround(a * 255)) << 24) |
                                 (c8(color.r) << 16) | (c8(color.g) << 8) | c8(color.b);
     std::fill_n(target_->pixels(), static_cast<std::size_t>(target_->width()) * target_->height(), pixel);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/input/Dispatcher.h"
 #include "engine/input/Listeners.h"
 #include "engine/input/Touch.h"
@@ -37,30 +38,36 @@ ImageItem* ImageItem::create(const std::string& normalFile, const std::string& s
     return item;
 }
 
-void ImageItem::setNormalImage(Sprite* sprite) {
-    if (sprite == normal_) return;
-    if (normal_) removeChild(normal_, true);
-    normal_ = sprite;
-    if (sprite) {
-        sprite->setAnchor({0, 0});
-        sprite->setPosition(0, 0);
-        addChild(sprite);
-        setContentSize(sprite->contentSize());
-    } else {
-        setContentSize({});
+ImageItem::~ImageItem() = default;
+
+// A picture shown elsewhere, or already this item's other picture, cannot be
+// taken as well: it would be drawn twice or dropped from under its owner.
+bool ImageItem::adopt(Sprite* sprite, const Sprite* other, const char* which) {
+    if (sprite->parent() || sprite == other) {
+        log("ImageItem: the %s image is already shown elsewhere; the old one stays", which);
+        return false;
     }
+    sprite->setAnchor({0, 0});
+    sprite->setPosition(0, 0);
+    addChild(sprite);
+    return true;
+}
+
+void ImageItem::setNormalImage(Sprite* sprite) {
+    if (sprite == normal_.get() && (!sprite || sprite->parent() == this)) return;
+    if (sprite && !adopt(sprite, selectedSprite_.get(), "normal")) return;
+    if (normal_ && normal_.get() != sprite && normal_->parent() == this) removeChild(normal_.get(), true);
+    normal_ = sprite;
+    setContentSize(sprite ? sprite->contentSize() : Size());
     showImages();
 }
 
 void ImageItem::setSelectedImage(Sprite* sprite) {
-    if (sprite == selectedSprite_) return;
-    if (selectedSprite_) removeChild(selectedSprite_, true);
+    if (sprite == selectedSprite_.get() && (!sprite || sprite->parent() == this)) return;
+    if (sprite && !adopt(sprite, normal_.get(), "selected")) return;
+    if (selectedSprite_ && selectedSprite_.get() != sprite && selectedSprite_->parent() == this)
+        removeChild(selectedSprite_.get(), true);
     selectedSprite_ = sprite;
-    if (sprite) {
-        sprite->setAnchor({0, 0});
-        sprite->setPosition(0, 0);
-        addChild(sprite);
-    }
     showImages();
 }
 

@@ -48,8 +48,8 @@ public:
     // Replacing the normal image makes the content size follow it.
     void setNormalImage(Sprite* sprite);
     void setSelectedImage(Sprite* sprite);
-    Sprite* normalImage() const { return normal_; }
-    Sprite* selectedImage() const { return selectedSprite_; }
+    Sprite* normalImage() const { return normal_.get(); }
+    Sprite* selectedImage() const { return selectedSprite_.get(); }
 
     void select() override;
     void unselect() override;
@@ -57,11 +57,14 @@ public:
 
 protected:
     ImageItem() = default;
+    ~ImageItem() override;
 
 private:
+    bool adopt(Sprite* sprite, const Sprite* other, const char* which);
     void showImages();
-    Sprite* normal_ = nullptr;          // children of the item
-    Sprite* selectedSprite_ = nullptr;
+    // Children of the item, held: the game may take them out of the tree itself.
+    RefPtr<Sprite> normal_;
+    RefPtr<Sprite> selectedSprite_;
 };
 
 class Menu : public Node {

@@ -168,6 +168,9 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (!child || child->parent_ != this) return;
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;
+    // onExit and cleanup are the game's hooks: one may take the child out of
+    // the tree itself, and this call must not be left holding a freed node.
+    RefPtr<Node> keep(child);
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
     // onExit or cleanup may have changed the list; look again.

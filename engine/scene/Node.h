@@ -49,7 +49,8 @@ public:
     // Appearance. Neither opacity nor colour cascades to children.
     void setVisible(bool v) { visible_ = v; }
     bool visible() const { return visible_; }
-    void setOpacity(std::uint8_t o) { opacity_ = o; }
+    // Held in 0..255: 255 + 1 stays 255 and 0 - 1 stays 0, never wrapping round.
+    void setOpacity(int o) { opacity_ = static_cast<std::uint8_t>(o < 0 ? 0 : o > 255 ? 255 : o); }
     std::uint8_t opacity() const { return opacity_; }
     void setColor(Color3B c) { color_ = c; }
     Color3B color() const { return color_; }

@@ -162,7 +162,7 @@ std::optional<std::vector<std::uint8_t>> inflateBytes(const std::vector<std::uin
 
 // A uniform value in [-1, 1] from the game's one random source.
 float randomMinus1To1() {
-    return static_cast<float>(random32() / 4294967295.0 * 2.0 - 1.0);
+    return static_cast<float>(effectRandom32() / 4294967295.0 * 2.0 - 1.0);
 }
 
 }  // namespace

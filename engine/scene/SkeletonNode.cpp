@@ -181,7 +181,8 @@ bool SkeletonNode::addAnimation(int track, const std::string& name, bool loop, f
         const Micros into = std::max<Micros>(0, before->elapsed);
         e.delay = before->duration * (1 + into / before->duration);
     } else {
-        e.delay = before->duration;
+        // One that has already played out is followed now, not partway through.
+        e.delay = std::max(before->duration, before->elapsed);
     }
     queue_.push_back(std::move(e));
     return true;

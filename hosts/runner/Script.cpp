@@ -73,19 +73,23 @@ constexpr Shape kShapes[] = {
 };
 
 // Fills `c` from the words after the command; false with `why` when they do not fit.
+// A day of frames at most: a script that asks for more is a typo, not a session.
+constexpr double kMaxSeconds = 86400;
+constexpr long kMaxFrames = 86400L * 60;
+
 bool parseArgs(const Shape& shape, const std::vector<std::string>& args, const std::string& rest, Command& c,
                std::string& why) {
     auto argc = args.size();
     switch (shape.kind) {
         case Kind::Wait:
-            if (argc != 1 || !number(args[0], c.seconds) || c.seconds < 0) {
-                why = "expected a number of seconds from 0";
+            if (argc != 1 || !number(args[0], c.seconds) || c.seconds < 0 || c.seconds > kMaxSeconds) {
+                why = "expected a number of seconds from 0 to 86400";
                 return false;
             }
             return true;
         case Kind::Frames:
-            if (argc != 1 || !integer(args[0], c.count) || c.count < 0) {
-                why = "expected a whole number of frames from 0";
+            if (argc != 1 || !integer(args[0], c.count) || c.count < 0 || c.count > kMaxFrames) {
+                why = "expected a whole number of frames from 0 to 5184000";
                 return false;
             }
             return true;
@@ -109,8 +113,8 @@ bool parseArgs(const Shape& shape, const std::vector<std::string>& args, const s
             c.count = 10;
             if ((argc != 4 && argc != 5) || !number(args[0], c.x) || !number(args[1], c.y) ||
                 !number(args[2], c.x2) || !number(args[3], c.y2) ||
-                (argc == 5 && (!integer(args[4], c.count) || c.count < 1))) {
-                why = "expected four numbers and an optional whole number of steps from 1";
+                (argc == 5 && (!integer(args[4], c.count) || c.count < 1 || c.count > kMaxFrames))) {
+                why = "expected four numbers and an optional whole number of steps from 1 to 5184000";
                 return false;
             }
             return true;

@@ -1,5 +1,6 @@
 // Sequences, spawns and repeats; running-action counts; the order of steps
 // on a node; actions added, stopped or removed while the manager steps.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,20 @@ TEST_F(ActionComposition, RepeatForeverRestartsASequenceWithInstantChildren) {
     }
 }
 
+// An instant cycle leaves the whole frame's time over: repeated forever it
+// runs once a frame, not for ever within one.
+TEST_F(ActionComposition, RepeatForeverOfAnInstantActionRunsOnceAFrame) {
+    Node* node = addNode();
+    int calls = 0;
+    node->runAction(RepeatForever::create(CallFunc::create([&] { ++calls; })));
+    node->runAction(RepeatForever::create(Sequence::create({Show::create(), Hide::create()})));
+    node->runAction(RepeatForever::create(DelayTime::create(0)));
+    frames(3);
+    EXPECT_EQ(calls, 3);
+    EXPECT_FALSE(node->visible());
+    EXPECT_EQ(node->runningActionCount(), 3);
+}
+
 // The settings fan: two jumps out, two jumps back by the same distance.
 TEST_F(ActionComposition, JumpsThereAndBackReturnExactly) {
     Node* node = addNode();
@@ -196,6 +211,38 @@ TEST_F(ActionComposition, AnActionStartedDuringThePassStepsFirstInTheNextFrame) 
     frames(2);
     EXPECT_EQ(b->position(), Vec2(10, 0));
     EXPECT_EQ(b->runningActionCount(), 0);
+}
+
+// Started by a timer, an action waits for the next frame's step, also when
+// something else is stopped or freed before this frame's pass.
+TEST_F(ActionComposition, AnActionStartedByATimerWaitsWhateverIsStoppedMeanwhile) {
+    struct Case {
+        const char* name;
+        std::function<void(Node* other)> meanwhile;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Node*) {}},
+        {"another node's actions stopped", [](Node* other) { other->stopAllActions(); }},
+        {"another node freed", [](Node* other) { other->removeFromParent(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* node = addNode();
+        Node* other = addNode();
+        other->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+        frames(1);  // only the scene holds the nodes now
+        node->scheduleOnce(
+            "start",
+            [&] {
+                node->runAction(MoveBy::create(1, Vec2(60, 0)));
+                c.meanwhile(other);
+            },
+            0);
+        frames(1);
+        EXPECT_EQ(node->position(), Vec2(0, 0));
+        frames(1);
+        EXPECT_NEAR(node->position().x, 60 * kFrame / 1e6, 1e-4);
+    }
 }
 
 TEST_F(ActionComposition, ActionsOfANodeOutsideTheRunningSceneWaitForItToEnter) {

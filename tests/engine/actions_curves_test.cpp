@@ -1,6 +1,10 @@
 // The curves of the interval actions, their ends, zero durations, the
 // shorter-way rotation, the eases and frame animation.
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -207,6 +211,8 @@ TEST_F(ActionCurves, ZeroDurationActionsEndAtTheirFirstStep) {
          [](const Node* n) { return n->scaleX() == 2; }},
         {"negative duration", [] { return MoveTo::create(-1, Vec2(8, 8)); },
          [](const Node* n) { return n->position() == Vec2(8, 8); }},
+        {"NaN duration", [] { return MoveTo::create(std::nanf(""), Vec2(6, 6)); },
+         [](const Node* n) { return n->position() == Vec2(6, 6); }},
     };
     for (const ZeroCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +223,51 @@ TEST_F(ActionCurves, ZeroDurationActionsEndAtTheirFirstStep) {
         EXPECT_TRUE(c.ended(node));
         EXPECT_EQ(node->runningActionCount(), 0);
     }
+}
+
+// Lengths past the clock's range (infinity among them) are held at its end:
+// such an action or timer never ends, where an overflow would end it at once.
+TEST_F(ActionCurves, LengthsBeyondTheClocksRangeNeverEnd) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct FarCase {
+        const char* name;
+        std::function<Action*()> make;
+    };
+    const std::vector<FarCase> cases = {
+        {"MoveTo of 1e30 s", [] { return MoveTo::create(1e30f, Vec2(100, 0)); }},
+        {"MoveTo of infinity", [=] { return MoveTo::create(inf, Vec2(100, 0)); }},
+        {"Sequence of the longest lengths",
+         [] {
+             return Sequence::create({DelayTime::create(FLT_MAX), MoveTo::create(FLT_MAX, Vec2(100, 0))});
+         }},
+        {"Repeat of a long move, many times",
+         [] { return Repeat::create(MoveTo::create(1e12f, Vec2(100, 0)), INT_MAX); }},
+        {"Animate of far frames",
+         [] {
+             return Animate::create({"a.png", "b.png", "c.png"}, 1e30f);
+         }},
+        {"eased far move", [] { return EaseIn::create(MoveTo::create(1e20f, Vec2(100, 0)), 2); }},
+    };
+    for (const FarCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* node = addNode();
+        node->runAction(c.make());
+        frames(10);
+        EXPECT_EQ(node->runningActionCount(), 1);
+        EXPECT_LT(node->position().x, 1e-3f);
+    }
+    Node* node = addNode();
+    int fired = 0;
+    node->scheduleOnce(
+        "far", [&] { ++fired; }, 1e30f);
+    node->scheduleOnce(
+        "never", [&] { ++fired; }, inf);
+    node->scheduleOnce(
+        "nan", [&] { fired += 100; }, std::nanf(""));  // no length: the next frame
+    frames(10);
+    EXPECT_EQ(fired, 100);
+    EXPECT_TRUE(node->isScheduled("far"));
+    EXPECT_TRUE(node->isScheduled("never"));
 }
 
 TEST_F(ActionCurves, RotateToTurnsTheShorterWay) {

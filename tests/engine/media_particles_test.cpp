@@ -77,6 +77,23 @@ TEST_F(ParticleTest, ASeededRunRepeatsParticleForParticle) {
     engine::useSystemRandom();
 }
 
+// The runner's "random" values and the seeded sequence are the game's: an
+// emitter running meanwhile takes none of them.
+TEST_F(ParticleTest, EmittersLeaveTheGamesRandomValuesAlone) {
+    engine::useSeededRandom(9);
+    const std::vector<std::uint32_t> seeded = {engine::random32(), engine::random32(), engine::random32()};
+    engine::useSeededRandom(9);
+    engine::queueRandomValues({11, 12});
+    RefPtr<ParticleSystem> ps = ParticleSystem::create("media_gravity.plist");
+    run(*ps, 1);
+    ASSERT_GT(ps->particleCount(), 0);
+    EXPECT_EQ(engine::random32(), 11u);
+    EXPECT_EQ(engine::random32(), 12u);
+    run(*ps, 1);
+    for (std::uint32_t expected : seeded) EXPECT_EQ(engine::random32(), expected);
+    engine::useSystemRandom();
+}
+
 TEST_F(ParticleTest, RadiusSystemStopsEmittingAfterItsDuration) {
     RefPtr<ParticleSystem> ps = ParticleSystem::create("media_radius.plist");
     ASSERT_TRUE(ps->loaded());

@@ -1,5 +1,6 @@
 // Render textures: drawing nodes into them, clears, and the PNG save that
 // runs in a later frame's render.
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -109,6 +110,24 @@ TEST_F(RenderTextureTest, EraseStampsCutHolesAndClearsAreCounted) {
     rt->clear(0, 0, 0, 0);
     EXPECT_EQ(rt->clears(), 2);
     EXPECT_EQ(rt->opaquePixels(), 0);
+
+    // Colours out of range are held at their ends; a channel that is no number counts as 0.
+    const float nan = std::nanf("");
+    struct ClearCase {
+        float r, g, b, a;
+        Pixel expected;
+    };
+    const ClearCase cases[] = {
+        {nan, nan, nan, nan, {0, 0, 0, 0}},
+        {nan, 1, 0, 1, {255, 0, 255, 0}},
+        {2, -1, 0.5f, nan, {0, 0, 0, 0}},
+        {2, -1, 1, 5, {255, 255, 0, 255}},
+    };
+    for (const ClearCase& c : cases) {
+        rt->clear(c.r, c.g, c.b, c.a);
+        EXPECT_TRUE(near(pixelAt(*rt->texture(), 3, 3), c.expected, 0))
+            << c.r << " " << c.g << " " << c.b << " " << c.a;
+    }
 }
 
 TEST_F(RenderTextureTest, ShownInTheSceneAsItsPicture) {

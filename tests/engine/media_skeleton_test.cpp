@@ -100,6 +100,12 @@ TEST_F(SkeletonTest, LongQueuesAndClearingTracks) {
     EXPECT_EQ(girl->current(), nullptr);
     ASSERT_TRUE(girl->addAnimation(0, "Tap", false));
     EXPECT_EQ(current(), "Tap") << "an emptied track starts the next entry at once";
+    // Queued after an entry that has long played out, the next starts from its beginning.
+    advance(5);
+    ASSERT_TRUE(girl->addAnimation(0, "Idle", false));
+    advance(0.1);
+    EXPECT_EQ(current(), "Idle");
+    EXPECT_LT(girl->current()->elapsed, 150000);
 }
 
 TEST_F(SkeletonTest, UnknownAnimationsAndSlots) {

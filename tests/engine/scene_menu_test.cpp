@@ -208,5 +208,44 @@ TEST_F(SceneMenu, ReplacingTheNormalImageResizesTheItem) {
     EXPECT_EQ(other->parent(), a);
 }
 
+// The item holds its pictures: one the game takes out of the item itself, or
+// one that another node shows, never leaves it pointing at a freed sprite.
+TEST_F(SceneMenu, PicturesTakenAwayOrOwnedElsewhereLeaveTheItemSound) {
+    ImageItem* a = item("a", {0, 0});
+    menuOf({a});
+    engine::Sprite* first = engine::Sprite::create();
+    first->setContentSize({30, 40});
+    a->setNormalImage(first);
+    a->removeAllChildren();  // the pictures go; the item still names the first
+    engine::AutoreleasePool::instance().drain();
+    engine::Sprite* second = engine::Sprite::create();
+    second->setContentSize({20, 10});
+    a->setNormalImage(second);
+    EXPECT_EQ(a->contentSize(), engine::Size(20, 10));
+    EXPECT_EQ(a->children().size(), 1u);
+
+    // Shown by another node: refused with a log line, the item keeps its own.
+    engine::Sprite* elsewhere = engine::Sprite::create();
+    elsewhere->setContentSize({70, 70});
+    layer->addChild(elsewhere);
+    a->setNormalImage(elsewhere);
+    a->setSelectedImage(elsewhere);
+    a->setSelectedImage(second);  // its own normal picture cannot be its selected one too
+    EXPECT_TRUE(logged("already shown elsewhere"));
+    EXPECT_EQ(a->normalImage(), second);
+    EXPECT_EQ(a->selectedImage(), nullptr);
+    EXPECT_EQ(a->contentSize(), engine::Size(20, 10));
+    EXPECT_EQ(elsewhere->parent(), layer);
+    elsewhere->removeFromParent();
+    engine::AutoreleasePool::instance().drain();
+    a->select();
+    a->unselect();
+    EXPECT_TRUE(second->visible());
+    // Put back after the game took it out, it is shown again.
+    second->removeFromParent();
+    a->setNormalImage(second);
+    EXPECT_EQ(second->parent(), a);
+}
+
 }  // namespace
 }  // namespace scenetest

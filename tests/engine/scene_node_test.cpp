@@ -345,5 +345,51 @@ TEST_F(SceneNode, DescribeWritesTheDumpKeysAndChildrenInDrawOrder) {
     EXPECT_FALSE(sprite.contains("texture"));
 }
 
+// The drops fade in by one step a frame from wherever they are: at the ends
+// the opacity stays put instead of wrapping round.
+TEST_F(SceneNode, OpacityIsHeldInItsRange) {
+    Node* n = Node::create();
+    const std::pair<int, int> cases[] = {{255 + 1, 255}, {0 - 1, 0}, {1000, 255}, {-1000, 0}, {150, 150}};
+    for (const auto& [given, held] : cases) {
+        n->setOpacity(given);
+        EXPECT_EQ(n->opacity(), held) << given;
+    }
+    n->setOpacity(255);
+    n->setOpacity(n->opacity() + 1);
+    EXPECT_EQ(n->opacity(), 255);
+}
+
+// A game node whose exit hook takes it out of its parent by itself: the
+// removal that called the hook must not go on with a freed node.
+class LeavesOnExit : public Node {
+public:
+    static LeavesOnExit* create() {
+        auto* n = new LeavesOnExit();
+        n->init();
+        n->autorelease();
+        return n;
+    }
+    void onExit() override {
+        Node::onExit();
+        removeFromParent();
+    }
+};
+
+TEST_F(SceneNode, AnExitHookThatRemovesItsOwnNodeIsSafe) {
+    Layer* layer = runScene();
+    engine::RefPtr<Node> holder(Node::create());
+    layer->addChild(holder.get());
+    holder->addChild(LeavesOnExit::create());
+    frames(1);  // only the tree holds it now
+    ASSERT_EQ(holder->children().size(), 1u);
+    holder->removeChild(holder->children()[0]);
+    EXPECT_TRUE(holder->children().empty());
+    holder->addChild(LeavesOnExit::create());
+    frames(1);
+    holder->removeFromParent();  // the exit reaches the child through its parent
+    EXPECT_TRUE(holder->children().empty());
+    frames(1);
+}
+
 }  // namespace
 }  // namespace scenetest

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -110,8 +111,9 @@ struct Named {
 // asset extensions, and "Prefix" + number + ".ext" built by concatenation.
 std::vector<Named> namesInCode() {
     static const std::string ext = R"(\.(?:png|plist|json|atlas|mp3))";
-    static const std::regex literal("\"((?:[^\"\\\\]|\\\\.)*" + ext + ")\"");
-    static const std::regex joined("\"((?:[^\"\\\\]|\\\\.)+)\"\\s*\\+\\s*[^\";{}]+?\\s*\\+\\s*\"(" + ext +
+    // Within one line: a match that may run across the file recurses that deep in std::regex.
+    static const std::regex literal("\"((?:[^\"\\\\\n]|\\\\.)*" + ext + ")\"");
+    static const std::regex joined("\"((?:[^\"\\\\\n]|\\\\.)+)\"\\s*\\+\\s*[^\";{}\n]+?\\s*\\+\\s*\"(" + ext +
                                    ")\"");
     std::vector<Named> out;
     const fs::path classes = fs::path(MAKEOVER_SOURCE_DIR) / "Classes";
@@ -165,6 +167,12 @@ TEST(AssetsManifest, EveryFileTheCodeNamesIsListed) {
     for (const auto& l : manifest()) listed.insert(l.file);
     ASSERT_FALSE(listed.empty());
     auto names = namesInCode();
+    // The scan itself must see names the game is known to use, spelt out and built.
+    auto seen = [&](const std::string& s) {
+        return std::any_of(names.begin(), names.end(), [&](const Named& n) { return n.name == s; });
+    };
+    EXPECT_TRUE(seen("Potrait.png"));
+    EXPECT_TRUE(seen("Thumb_%d.png"));
     for (const auto& n : names) {
         if (kWrittenByGame.count(n.name)) continue;
         if (isPattern(n.name)) {

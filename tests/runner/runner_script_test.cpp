@@ -88,6 +88,8 @@ TEST(RunnerScript, BadLinesAreNamedByNumberAndText) {
         {"wait -1", "wait SECONDS"},
         {"wait soon", "wait SECONDS"},
         {"wait nan", "wait SECONDS"},
+        {"wait 1e30", "wait SECONDS"},
+        {"frames 99999999", "frames N"},
         {"frames 1.5", "frames N"},
         {"frames -2", "frames N"},
         {"tap 1", "tap X Y"},
