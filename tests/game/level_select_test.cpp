@@ -56,7 +56,7 @@ std::string tap(const char* where) {
     return std::string("tap ") + where + "\n";
 }
 
-TEST(Shell2LevelSelect, EntryPlacesTheThumbnailsOfCurrentLevel) {
+TEST(LevelSelect, EntryPlacesTheThumbnailsOfCurrentLevel) {
     struct Row {
         int level;
         std::vector<float> thumbX;  // levels 1..4 once the slide is over
@@ -91,7 +91,7 @@ TEST(Shell2LevelSelect, EntryPlacesTheThumbnailsOfCurrentLevel) {
     }
 }
 
-TEST(Shell2LevelSelect, ArrowsBrowseWithinOneToFour) {
+TEST(LevelSelect, ArrowsBrowseWithinOneToFour) {
     struct Row {
         const char* what;
         int start;
@@ -129,7 +129,7 @@ TEST(Shell2LevelSelect, ArrowsBrowseWithinOneToFour) {
     }
 }
 
-TEST(Shell2LevelSelect, ThumbnailOpensItsLevel) {
+TEST(LevelSelect, ThumbnailOpensItsLevel) {
     struct Row {
         int level;
         const char* scene;
@@ -176,7 +176,7 @@ TEST(Shell2LevelSelect, ThumbnailOpensItsLevel) {
     }
 }
 
-TEST(Shell2LevelSelect, ThumbnailSlidingInIgnoresTaps) {
+TEST(LevelSelect, ThumbnailSlidingInIgnoresTaps) {
     // Half-way through its back-eased slide the thumbnail is centred near x 792.
     auto run = runLevels("wait 0.25\ntap 792 512\nwait 1.5\ndump d.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -184,13 +184,13 @@ TEST(Shell2LevelSelect, ThumbnailSlidingInIgnoresTaps) {
     EXPECT_EQ(tapSounds(run), 0);
 }
 
-TEST(Shell2LevelSelect, ArrowBeforeGoToPlayChangesTheLevelThatOpens) {
+TEST(LevelSelect, ArrowBeforeGoToPlayChangesTheLevelThatOpens) {
     auto run = runLevels("wait 0.6\n" + tap(kThumb) + tap(kNext) + "wait 0.6\ndump d.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(lastScene(run), "HairSalon");
 }
 
-TEST(Shell2LevelSelect, HomeLeavesForTheTitleAfterItsPulse) {
+TEST(LevelSelect, HomeLeavesForTheTitleAfterItsPulse) {
     auto run = runLevels(
         "wait 0.6\n" + tap(kNext) + tap(kHome) + "dump home.json\nwait 0.4\ndump later.json\nwait 0.4\n",
         {"--global", "EyeBall_No=3"});
@@ -217,7 +217,7 @@ TEST(Shell2LevelSelect, HomeLeavesForTheTitleAfterItsPulse) {
 
 // Home while Go_to_play is pending: the thumbnail is still busy, so Home is
 // tested; Go_to_play then only logs and the title follows, no activity.
-TEST(Shell2LevelSelect, HomeDuringAPendingGoToPlayLeadsToTheTitle) {
+TEST(LevelSelect, HomeDuringAPendingGoToPlayLeadsToTheTitle) {
     auto run = runLevels("wait 0.6\n" + tap(kThumb) + tap(kHome) + "wait 0.8\n");
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<std::string> scenes;
@@ -229,7 +229,7 @@ TEST(Shell2LevelSelect, HomeDuringAPendingGoToPlayLeadsToTheTitle) {
     EXPECT_EQ(tapSounds(run), 2);
 }
 
-TEST(Shell2LevelSelect, BackKeyGoesToTheTitleAtOnce) {
+TEST(LevelSelect, BackKeyGoesToTheTitleAtOnce) {
     auto run = runLevels("wait 0.6\nback\ndump d.json\n",
                          {"--global", "Current_level=3", "--global", "EyeBall_No=3"});
     ASSERT_EQ(run.status, 0) << run.output;
@@ -244,7 +244,7 @@ TEST(Shell2LevelSelect, BackKeyGoesToTheTitleAtOnce) {
     EXPECT_GT(sound, stop);
 }
 
-TEST(Shell2LevelSelect, ThumbnailsAndArrowsRestOutsideLevelsOneToFour) {
+TEST(LevelSelect, ThumbnailsAndArrowsRestOutsideLevelsOneToFour) {
     auto run = runLevels("wait 0.6\n" + tap(kThumb) + tap(kNext) + tap(kPrev) + "wait 1.0\ndump d.json\n" +
                              tap(kHome) + "wait 0.7\n",
                          {"--global", "Current_level=6"});
@@ -260,7 +260,7 @@ TEST(Shell2LevelSelect, ThumbnailsAndArrowsRestOutsideLevelsOneToFour) {
     EXPECT_EQ(lastScene(run), "MainScreen");
 }
 
-TEST(Shell2LevelSelect, TallScreenLayout) {
+TEST(LevelSelect, TallScreenLayout) {
     auto run = runLevels("wait 1.0\ndump d.json\n", {"--window", "720x1280"});
     ASSERT_EQ(run.status, 0) << run.output;
     json d = run.dump("d.json");

@@ -21,7 +21,7 @@ long indexOf(const harness::Run& run, const std::string& type, const std::string
     });
 }
 
-TEST(Shell1Startup, LaunchRunsItsStepsInOrderWithThePartsValues) {
+TEST(Startup, LaunchRunsItsStepsInOrderWithThePartsValues) {
     auto run = harness::run("dump start.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
 
@@ -62,7 +62,7 @@ TEST(Shell1Startup, LaunchRunsItsStepsInOrderWithThePartsValues) {
     EXPECT_EQ(dump["globals"]["iphone5_Pos"], 0);
 }
 
-TEST(Shell1Startup, AdScaleRatioIsOneAfterEveryStartWhateverWasStored) {
+TEST(Startup, AdScaleRatioIsOneAfterEveryStartWhateverWasStored) {
     auto run = harness::run("dump start.json\n", {"--default", "AdScaleRatio=0.25"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FLOAT_EQ(run.dump("start.json")["defaults"]["AdScaleRatio"].get<float>(), 1.0f);
@@ -70,7 +70,7 @@ TEST(Shell1Startup, AdScaleRatioIsOneAfterEveryStartWhateverWasStored) {
 
 // The design size follows the window's shape and is stretched to the frame, so
 // the design factors are 1 in every shape: the splash's scale is (1.45, 1.3).
-TEST(Shell1Startup, DesignSizeFollowsTheWindowShape) {
+TEST(Startup, DesignSizeFollowsTheWindowShape) {
     struct Case {
         const char* window;
         int w, h;
@@ -108,13 +108,13 @@ const TallCase kTallTable[] = {
     {1280, 720, true},  {1024, 768, false},  {1920, 1080, false}, {1024, 1024, false},
 };
 
-TEST(Shell1TallScreen, WorkedFrameSizes) {
+TEST(TallScreen, WorkedFrameSizes) {
     for (const TallCase& c : kTallTable)
         EXPECT_EQ(makeover::isTallFrame(c.w, c.h), c.tall) << c.w << " x " << c.h;
 }
 
 // Without a usable size the ratio is 0, inf or NaN; none of them may count as tall.
-TEST(Shell1TallScreen, AFrameWithoutAUsableSizeIsNotTall) {
+TEST(TallScreen, AFrameWithoutAUsableSizeIsNotTall) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const float cases[][2] = {{0, 0},      {0, 1024},  {768, 0},   {-720, 1280},
@@ -122,14 +122,14 @@ TEST(Shell1TallScreen, AFrameWithoutAUsableSizeIsNotTall) {
     for (const auto& c : cases) EXPECT_FALSE(makeover::isTallFrame(c[0], c[1])) << c[0] << " x " << c[1];
 }
 
-TEST(Shell1TallScreen, DesignSizeRule) {
+TEST(TallScreen, DesignSizeRule) {
     EXPECT_EQ(makeover::designSizeFor(720, 1280), engine::Size(768, 1024));
     EXPECT_EQ(makeover::designSizeFor(1280, 720), engine::Size(1024, 768));
     EXPECT_EQ(makeover::designSizeFor(900, 900), engine::Size(1024, 1024));
 }
 
 // The launch handler tests the frame in pixels, before the design size is set.
-TEST(Shell1TallScreen, LaunchSetsTheFlagsFromTheFrame) {
+TEST(TallScreen, LaunchSetsTheFlagsFromTheFrame) {
     for (const TallCase& c : kTallTable) {
         std::string window = std::to_string(int(c.w)) + "x" + std::to_string(int(c.h));
         SCOPED_TRACE(window);
@@ -142,7 +142,7 @@ TEST(Shell1TallScreen, LaunchSetsTheFlagsFromTheFrame) {
 }
 
 // Only a tall frame writes iphone5_Pos: otherwise it keeps what it held.
-TEST(Shell1TallScreen, ANotTallFrameLeavesIphone5PosAlone) {
+TEST(TallScreen, ANotTallFrameLeavesIphone5PosAlone) {
     auto run = harness::run("dump start.json\n", {"--global", "iphone5_Pos=7"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.dump("start.json")["globals"]["iphone5_Pos"], 7);

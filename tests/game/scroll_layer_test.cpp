@@ -9,7 +9,7 @@
 #include "GameGlobals.h"
 #include "ScrollLayer.h"
 #include "engine/scene/Layer.h"
-#include "shell2_stage.h"
+#include "stage.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr float kX = 330;
 constexpr float kY = 250;
 
 struct Lists {
-    shell2::Stage& stage;
+    stage::Stage& stage;
     std::vector<ScrollLayer*> scrollers;
     std::vector<std::vector<engine::Node*>> pages;
 
@@ -208,10 +208,10 @@ const std::vector<ScrollCase> kCases{
      kTwoPages},
 };
 
-TEST(Shell2ScrollLayer, EdgeCases) {
+TEST(ScrollLayer, EdgeCases) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        shell2::Stage stage;
+        stage::Stage stage;
         stage.run(engine::Scene::create());
         Lists lists{stage, {}, {}};
         ScrollLayer* scroller = lists.make(c.pageCount, c.offset, c.nullList);
@@ -239,8 +239,8 @@ TEST(Shell2ScrollLayer, EdgeCases) {
     }
 }
 
-TEST(Shell2ScrollLayer, PagesStackUpwardsInsideTheScroller) {
-    shell2::Stage stage;
+TEST(ScrollLayer, PagesStackUpwardsInsideTheScroller) {
+    stage::Stage stage;
     stage.run(engine::Scene::create());
     Lists lists{stage, {}, {}};
     ScrollLayer* scroller = lists.make(3, 50);

@@ -49,7 +49,7 @@ const json* layerOf(const json& dump, const std::string& cls) {
     return nullptr;
 }
 
-TEST(Shell1Title, LayoutAndBodyColourReset) {
+TEST(Title, LayoutAndBodyColourReset) {
     auto run = harness::run("dump title.json\nwait 1.5\ndump later.json\nwait 1.6\ndump settled.json\n",
                             withTitle({"--global", "Body_No=5"}));
     ASSERT_EQ(run.status, 0) << run.output;
@@ -79,7 +79,7 @@ TEST(Shell1Title, LayoutAndBodyColourReset) {
     EXPECT_EQ(title[0] - frameOfScene(run, "MainScreen"), 48);
 }
 
-TEST(Shell1Title, TallScreenLayout) {
+TEST(Title, TallScreenLayout) {
     auto run = harness::run("dump title.json\nwait 1\ndump later.json\ntap 384 212\n",
                             withTitle({"--window", "720x1280"}));
     ASSERT_EQ(run.status, 0) << run.output;
@@ -98,7 +98,7 @@ TEST(Shell1Title, TallScreenLayout) {
 }
 
 // Play takes a tap only while it runs nothing but its rocking.
-TEST(Shell1Title, PlayIsTakenOnlyWhenItsRockingIsAllItRuns) {
+TEST(Title, PlayIsTakenOnlyWhenItsRockingIsAllItRuns) {
     auto run = harness::run(
         "wait 1.1\n"
         "tap 593.7 560\n"  // still growing in (until 1.2 s): ignored
@@ -120,7 +120,7 @@ TEST(Shell1Title, PlayIsTakenOnlyWhenItsRockingIsAllItRuns) {
     EXPECT_TRUE(effectFrames(run, "tap.mp3").empty());
 }
 
-TEST(Shell1Title, GotoPlaySetsTheFirstLevel) {
+TEST(Title, GotoPlaySetsTheFirstLevel) {
     auto run = harness::run("wait 1.5\ntap 593.7 560\nwait 0.8\ndump level.json\n",
                             withTitle({"--global", "Current_level=3"}));
     ASSERT_EQ(run.status, 0) << run.output;
@@ -129,7 +129,7 @@ TEST(Shell1Title, GotoPlaySetsTheFirstLevel) {
     EXPECT_EQ(dump["globals"]["Current_level"], 1);
 }
 
-TEST(Shell1Title, MoreAppsIsTakenOnlyWhenItsPulseIsAllItRuns) {
+TEST(Title, MoreAppsIsTakenOnlyWhenItsPulseIsAllItRuns) {
     auto run = harness::run(
         "wait 0.6\n"
         "tap 760 980\n"  // sliding in: ignored
@@ -151,7 +151,7 @@ TEST(Shell1Title, MoreAppsIsTakenOnlyWhenItsPulseIsAllItRuns) {
 
 // The title sprite takes a tap only with its widening and hop (2 actions):
 // not while it grows in (until 2.99 s), not while it sways.
-TEST(Shell1Title, TitleIsTakenOnlyWithItsTwoEndlessActions) {
+TEST(Title, TitleIsTakenOnlyWithItsTwoEndlessActions) {
     auto run = harness::run(
         "wait 2.9\n"
         "tap 384 900\n"  // grown, but its grow-in runs until 2.99 s: ignored
@@ -170,7 +170,7 @@ TEST(Shell1Title, TitleIsTakenOnlyWithItsTwoEndlessActions) {
     EXPECT_FLOAT_EQ(node(run.dump("after.json"), "titleSprite")["pos"][0].get<float>(), 384.05f);
 }
 
-TEST(Shell1Title, GirlPlaysTapThenTheIdleQueueByRandomParity) {
+TEST(Title, GirlPlaysTapThenTheIdleQueueByRandomParity) {
     auto run = harness::run(
         "tap 340 400\n"
         "dump tapped.json\n"
@@ -208,9 +208,9 @@ TEST(Shell1Title, GirlPlaysTapThenTheIdleQueueByRandomParity) {
 
 // Where buttons overlap, a busy one lets the tap through to the next in the
 // order Play, more-apps, title. A wider title picture here covers more-apps.
-TEST(Shell1Title, ABusyButtonLetsTheTapThroughToTheNext) {
+TEST(Title, ABusyButtonLetsTheTapThroughToTheNext) {
     namespace fs = std::filesystem;
-    fs::path art = fs::temp_directory_path() / ("shell1_title_art_" + std::to_string(::getpid()));
+    fs::path art = fs::temp_directory_path() / ("title_art_" + std::to_string(::getpid()));
     fs::create_directories(art);
     engine::Image wide;
     wide.width = 800;
@@ -237,7 +237,7 @@ TEST(Shell1Title, ABusyButtonLetsTheTapThroughToTheNext) {
 }
 
 // A step still pending when Play leaves never runs: the more-apps request is lost.
-TEST(Shell1Title, APendingStepDiesWithTheTitle) {
+TEST(Title, APendingStepDiesWithTheTitle) {
     auto run = harness::run(
         "wait 1.5\n"
         "tap 593.7 560\n"  // level select 0.7 s later
@@ -252,7 +252,7 @@ TEST(Shell1Title, APendingStepDiesWithTheTitle) {
 }
 
 // Every back-key release asks for the exit dialog after the tap sound; other keys do nothing.
-TEST(Shell1Title, BackKeyAsksForTheExitDialogAfterTheTapSound) {
+TEST(Title, BackKeyAsksForTheExitDialogAfterTheTapSound) {
     auto run = harness::run("wait 0.5\nback\nkey 5\nkey 4\nback\ndump after.json\n", kTitle);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.hostRequests(), (std::vector<std::string>{"showExitDialog", "showExitDialog"}));
@@ -273,7 +273,7 @@ TEST(Shell1Title, BackKeyAsksForTheExitDialogAfterTheTapSound) {
 }
 
 // A host without the exit dialog: the request is dropped and the title carries on.
-TEST(Shell1Title, BackKeyOnAHostWithoutTheExitDialog) {
+TEST(Title, BackKeyOnAHostWithoutTheExitDialog) {
     auto run = harness::run("wait 0.5\nback\nwait 0.2\ndump after.json\n",
                             withTitle({"--host-lacks", "showExitDialog"}));
     ASSERT_EQ(run.status, 0) << run.output;

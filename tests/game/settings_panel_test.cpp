@@ -20,7 +20,7 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
-#include "shell2_stage.h"
+#include "stage.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ protected:
         }
     }
 
-    shell2::Stage stage;
+    stage::Stage stage;
     Setting_panel* panel = nullptr;
 };
 
@@ -266,8 +266,8 @@ TEST_F(PanelTest, SoundAndMusicMuteByVolume) {
 }  // namespace
 
 // A new panel applies the mute flags the last one left.
-TEST(Shell2PanelSetUp, AppliesTheMuteFlags) {
-    shell2::Stage stage;
+TEST(PanelSetUp, AppliesTheMuteFlags) {
+    stage::Stage stage;
     isSoundOnOff = true;
     isMusicOnOff = false;
     stage.run(Mackup::createScene());
@@ -279,7 +279,7 @@ TEST(Shell2PanelSetUp, AppliesTheMuteFlags) {
 }
 
 // Every activity has its panel as a direct child, at its own z.
-TEST(Shell2PanelSetUp, EachActivityAddsItsPanel) {
+TEST(PanelSetUp, EachActivityAddsItsPanel) {
     struct Row {
         const char* cls;
         engine::Scene* (*make)();
@@ -289,7 +289,7 @@ TEST(Shell2PanelSetUp, EachActivityAddsItsPanel) {
          {Row{"Spa", &Spa::createScene, 100}, Row{"HairSalon", &HairSalon::createScene, 10000},
           Row{"Mackup", &Mackup::createScene, 10000}, Row{"Dressup", &Dressup::createScene, 100000}}) {
         SCOPED_TRACE(row.cls);
-        shell2::Stage stage;
+        stage::Stage stage;
         stage.run(row.make());
         engine::Node* layer = stage.scene()->children().at(0);
         engine::Node* panel = layer->childByName("settingPanel");
@@ -325,8 +325,8 @@ private:
 
 // Share pictures the activity layer as it stands on screen (the tall squash
 // included), leaves the open buttons out, and asks the host once the file is there.
-TEST(Shell2PanelShare, PicturesTheActivityAsShownWithoutTheButtons) {
-    shell2::Stage stage;
+TEST(PanelShare, PicturesTheActivityAsShownWithoutTheButtons) {
+    stage::Stage stage;
     isIphone5 = true;
     iphone5_Pos = 160;
     stage.run(Mackup::createScene());

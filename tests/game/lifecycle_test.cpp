@@ -25,7 +25,7 @@ std::vector<json> audio(const harness::Run& run, const std::string& op) {
     return out;
 }
 
-TEST(Shell1Splash, ShowsForOneAndAHalfSecondsThenTheTitle) {
+TEST(Splash, ShowsForOneAndAHalfSecondsThenTheTitle) {
     auto run = harness::run("wait 1.0\ndump splash.json\nwait 1.0\n");
     ASSERT_EQ(run.status, 0) << run.output;
     long splash = frameOfScene(run, "SplashScreen");
@@ -37,7 +37,7 @@ TEST(Shell1Splash, ShowsForOneAndAHalfSecondsThenTheTitle) {
 }
 
 // Touches and the back key neither shorten nor change the splash; each touch end logs its point.
-TEST(Shell1Splash, TouchesAndTheBackKeyDoNotShortenIt) {
+TEST(Splash, TouchesAndTheBackKeyDoNotShortenIt) {
     auto run = harness::run("wait 0.3\ntap 384 212\ndrag 100 100 300 300 4\nback\nkey 5\nwait 2\n");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(frameOfScene(run, "MainScreen") - frameOfScene(run, "SplashScreen"), 90);
@@ -52,7 +52,7 @@ TEST(Shell1Splash, TouchesAndTheBackKeyDoNotShortenIt) {
 }
 
 // The splash is never squashed: on a tall frame a tap logs the GL point as it is.
-TEST(Shell1Splash, KeepsItsLayoutOnATallScreen) {
+TEST(Splash, KeepsItsLayoutOnATallScreen) {
     auto run = harness::run("tap 384 212\ndump splash.json\n", {"--window", "720x1280"});
     ASSERT_EQ(run.status, 0) << run.output;
     json dump = run.dump("splash.json");
@@ -65,7 +65,7 @@ TEST(Shell1Splash, KeepsItsLayoutOnATallScreen) {
 }
 
 // A cancelled touch reaches no handler of the scene: no touch end, no button.
-TEST(Shell1Frame, ACancelledTouchEndsNothing) {
+TEST(Frame, ACancelledTouchEndsNothing) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -91,7 +91,7 @@ TEST(Shell1Frame, ACancelledTouchEndsNothing) {
 
 // In the background the frame loop stands: the splash's step waits, and the
 // title comes 1.5 s of running time after launch.
-TEST(Shell1Lifecycle, BackgroundStopsTheLoopAndPausesTheSound) {
+TEST(Lifecycle, BackgroundStopsTheLoopAndPausesTheSound) {
     auto run =
         harness::run("wait 0.5\npause\ndump paused.json\nwait 3\nresume\ndump resumed.json\nwait 1.2\n");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -116,7 +116,7 @@ TEST(Shell1Lifecycle, BackgroundStopsTheLoopAndPausesTheSound) {
 
 // The settings panel mutes by volume; the handlers never touch it, so muted
 // music stays silent after the foreground, and music that was on comes back at 0.4.
-TEST(Shell1Lifecycle, BackgroundAndForegroundKeepTheMusicVolume) {
+TEST(Lifecycle, BackgroundAndForegroundKeepTheMusicVolume) {
     for (bool muted : {false, true}) {
         SCOPED_TRACE(muted ? "muted" : "not muted");
         auto run = harness::run(
@@ -134,7 +134,7 @@ TEST(Shell1Lifecycle, BackgroundAndForegroundKeepTheMusicVolume) {
 }
 
 // The host's notification is logged and changes nothing, whatever it carries.
-TEST(Shell1Bridge, BannerAdLoadedOnlyLogs) {
+TEST(Bridge, BannerAdLoadedOnlyLogs) {
     auto run = harness::run(
         "wait 1.6\ndump before.json\nbanner-null\nbanner\nbanner true\nbanner %s%n%x\ndump after.json\n");
     ASSERT_EQ(run.status, 0) << run.output;

@@ -20,7 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
 
-namespace shell2 {
+namespace stage {
 
 struct AudioCall {
     std::string op;
@@ -37,11 +37,11 @@ public:
             audio.push_back({op, args});
         });
         engine::setLogSink([this](const std::string& line) { logs.push_back(line); });
-        engine::View* view = engine::View::create("shell2", engine::Size(768, 1024));
+        engine::View* view = engine::View::create("stage", engine::Size(768, 1024));
         view->setDesignResolution(engine::Size(768, 1024), engine::ResolutionPolicy::ExactFit);
         director.setView(view);
         writable =
-            (std::filesystem::temp_directory_path() / ("shell2-" + std::to_string(::getpid()))).string();
+            (std::filesystem::temp_directory_path() / ("game-stage-" + std::to_string(::getpid()))).string();
         engine::Files::instance().setWritableDir(writable);
         engine::Files::instance().setResourceDirs({MAKEOVER_PACK});
         isIphone5 = false;
@@ -92,4 +92,4 @@ public:
     std::string writable;
 };
 
-}  // namespace shell2
+}  // namespace stage

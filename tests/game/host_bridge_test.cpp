@@ -32,7 +32,7 @@ struct Recorder : engine::HostBackend {
 };
 
 // Captures the log and the host's requests; puts the defaults back afterwards.
-class Shell1BridgeFixture : public ::testing::Test {
+class HostBridge : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::setLogSink([this](const std::string& line) {
@@ -55,7 +55,7 @@ protected:
     std::vector<std::string> calls;
 };
 
-TEST_F(Shell1BridgeFixture, EveryRequestCallsItsHostMethod) {
+TEST_F(HostBridge, EveryRequestCallsItsHostMethod) {
     struct Case {
         void (*request)();
         const char* method;
@@ -80,14 +80,14 @@ TEST_F(Shell1BridgeFixture, EveryRequestCallsItsHostMethod) {
     }
 }
 
-TEST_F(Shell1BridgeFixture, TheEmptyHelpersRequestNothing) {
+TEST_F(HostBridge, TheEmptyHelpersRequestNothing) {
     pelloqHelper::SetMultiTouch(false);
     pelloqHelper::openParentalGate();
     pelloqHelper::preloadFullScreenAd();
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(Shell1BridgeFixture, BannerAdLoadedLogsOneLineWhateverItGetsFromAnyThread) {
+TEST_F(HostBridge, BannerAdLoadedLogsOneLineWhateverItGetsFromAnyThread) {
     const char* texts[] = {nullptr, "", "true", "%s%n%s"};
     std::vector<std::thread> threads;
     for (const char* text : texts)
@@ -99,10 +99,10 @@ TEST_F(Shell1BridgeFixture, BannerAdLoadedLogsOneLineWhateverItGetsFromAnyThread
     EXPECT_TRUE(calls.empty());
 }
 
-class Shell1SkeletonFixture : public Shell1BridgeFixture {
+class SkeletonFixture : public HostBridge {
 protected:
     void SetUp() override {
-        Shell1BridgeFixture::SetUp();
+        HostBridge::SetUp();
         saved = engine::Files::instance().resourceDirs();
         engine::Files::instance().setResourceDirs({MAKEOVER_PACK});
         girl = engine::SkeletonNode::create("Girl.json", "Girl.atlas", 1.0f);
@@ -114,13 +114,13 @@ protected:
         girl.reset();
         engine::AutoreleasePool::instance().drain();  // what a frame would do
         engine::Files::instance().setResourceDirs(saved);
-        Shell1BridgeFixture::TearDown();
+        HostBridge::TearDown();
     }
     std::vector<std::string> saved;
     engine::RefPtr<engine::SkeletonNode> girl;
 };
 
-TEST_F(Shell1SkeletonFixture, HideAndShowSlotSetItsAlpha) {
+TEST_F(SkeletonFixture, HideAndShowSlotSetItsAlpha) {
     pelloqHelper::hideSlot(girl.get(), "body");
     EXPECT_FLOAT_EQ(girl->findSlot("body")->color.a, 0.0f);
     pelloqHelper::showSlot(girl.get(), "body");
@@ -128,7 +128,7 @@ TEST_F(Shell1SkeletonFixture, HideAndShowSlotSetItsAlpha) {
     EXPECT_TRUE(logged().empty());
 }
 
-TEST_F(Shell1SkeletonFixture, AnUnknownSlotIsSkippedWithALogLine) {
+TEST_F(SkeletonFixture, AnUnknownSlotIsSkippedWithALogLine) {
     pelloqHelper::hideSlot(girl.get(), "no-such-slot");
     pelloqHelper::showSlot(girl.get(), "%s%n");
     pelloqHelper::hideSlot(nullptr, "body");
@@ -139,14 +139,14 @@ TEST_F(Shell1SkeletonFixture, AnUnknownSlotIsSkippedWithALogLine) {
     EXPECT_FLOAT_EQ(girl->findSlot("body")->color.a, 1.0f);
 }
 
-TEST_F(Shell1SkeletonFixture, PrintAllAnimationLogsEachName) {
+TEST_F(SkeletonFixture, PrintAllAnimationLogsEachName) {
     pelloqHelper::printAllAnimation(girl.get());
     auto lines = logged();
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"Idle", "Idle_EB", "Tap"}));
 }
 
-TEST(Shell1Registry, SetGlobalReachesEachGlobalByItsName) {
+TEST(Registry, SetGlobalReachesEachGlobalByItsName) {
     struct Case {
         const char* name;
         const char* value;
@@ -197,7 +197,7 @@ TEST(Shell1Registry, SetGlobalReachesEachGlobalByItsName) {
     EXPECT_EQ(makeover::globals().size(), std::size(ints) + 3);
 }
 
-TEST(Shell1Registry, SetGlobalRefusesUnknownNamesAndBadValues) {
+TEST(Registry, SetGlobalRefusesUnknownNamesAndBadValues) {
     int saved = Body_No;
     const std::pair<const char*, const char*> bad[] = {
         {"Body_No", ""},     {"Body_No", "5x"},    {"Body_No", " 5"}, {"Body_No", "99999999999"},
@@ -208,7 +208,7 @@ TEST(Shell1Registry, SetGlobalRefusesUnknownNamesAndBadValues) {
     EXPECT_EQ(Body_No, saved);
 }
 
-TEST(Shell1Registry, KnowsTheSevenSceneClasses) {
+TEST(Registry, KnowsTheSevenSceneClasses) {
     EXPECT_EQ(makeover::sceneClasses(),
               (std::vector<std::string>{"SplashScreen", "MainScreen", "Level_Screen", "Spa", "HairSalon",
                                         "Mackup", "Dressup"}));
@@ -221,7 +221,7 @@ public:
     bool init() override { return false; }
 };
 
-TEST_F(Shell1BridgeFixture, AFailedLayerGivesNoSceneAndNothingIsReplaced) {
+TEST_F(HostBridge, AFailedLayerGivesNoSceneAndNothingIsReplaced) {
     EXPECT_EQ(FailingLayer::create(), nullptr);
     EXPECT_EQ(makeover::createSceneOf<FailingLayer>("FailingLayer"), nullptr);
     engine::Scene* running = engine::Director::instance().runningScene();

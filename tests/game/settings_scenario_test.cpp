@@ -56,7 +56,7 @@ const char* kSetting = "tap 64 977\n";
 const char* kLevel = "tap 152 977\n";
 const char* kShare = "tap 412 977\n";
 
-TEST(Shell2SettingsScenario, MenuTakesOnlyTouchesOnItsLiveButtons) {
+TEST(SettingsScenario, MenuTakesOnlyTouchesOnItsLiveButtons) {
     auto run = runMackup(std::string("tap 400 400\n") + kSetting + "wait 1.1\ndump open.json\ntap 500 977\n");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(hasLog(run, "Vec2(400.00,400.00)"));  // reached the activity
@@ -76,8 +76,8 @@ TEST(Shell2SettingsScenario, MenuTakesOnlyTouchesOnItsLiveButtons) {
     }
 }
 
-TEST(Shell2SettingsScenario, MuteHoldsAcrossPauseResumeAndANewPanel) {
-    auto run = runMackup(harness::script("shell2_mute_across_pause.txt"));
+TEST(SettingsScenario, MuteHoldsAcrossPauseResumeAndANewPanel) {
+    auto run = runMackup(harness::script("mute_across_pause.txt"));
     ASSERT_EQ(run.status, 0) << run.output;
 
     json muted = run.dump("muted.json");
@@ -127,7 +127,7 @@ TEST(Shell2SettingsScenario, MuteHoldsAcrossPauseResumeAndANewPanel) {
     EXPECT_EQ(unmuted.at("globals").at("isMusicOnOff"), false);
 }
 
-TEST(Shell2SettingsScenario, LevelButtonReturnsToLevelSelectOnThisLevel) {
+TEST(SettingsScenario, LevelButtonReturnsToLevelSelectOnThisLevel) {
     auto run = runMackup(std::string(kSetting) + "wait 1.1\n" + kLevel + "frames 2\ndump d.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
     json d = run.dump("d.json");
@@ -143,7 +143,7 @@ TEST(Shell2SettingsScenario, LevelButtonReturnsToLevelSelectOnThisLevel) {
     EXPECT_GT(again, stop);
 }
 
-TEST(Shell2SettingsScenario, ShareWritesTheWindowAndThenAsksTheHost) {
+TEST(SettingsScenario, ShareWritesTheWindowAndThenAsksTheHost) {
     auto run = runMackup(std::string(kSetting) + "wait 1.1\n" + kShare + "frames 6\n" + kSetting +
                              "dump busy.json\nwait 0.5\n" + kShare + "wait 0.5\n",
                          {"--window", "1536x2048"});
@@ -176,9 +176,9 @@ TEST(Shell2SettingsScenario, ShareWritesTheWindowAndThenAsksTheHost) {
     }
 }
 
-TEST(Shell2SettingsScenario, ShareWhoseSaveFailsAsksNothing) {
+TEST(SettingsScenario, ShareWhoseSaveFailsAsksNothing) {
     // A directory in the file's place: the save cannot rename its file into it.
-    fs::path writable = fs::temp_directory_path() / ("shell2-share-" + std::to_string(::getpid()));
+    fs::path writable = fs::temp_directory_path() / ("share-" + std::to_string(::getpid()));
     fs::create_directories(writable / "Image_Save.png");
     auto run = runMackup(std::string(kSetting) + "wait 1.1\n" + kShare + "wait 0.5\n",
                          {"--writable", writable.string()});
@@ -190,7 +190,7 @@ TEST(Shell2SettingsScenario, ShareWhoseSaveFailsAsksNothing) {
     EXPECT_TRUE(hasLog(run, "Path is => " + writable.string() + "/"));
 }
 
-TEST(Shell2SettingsScenario, SettingButtonFollowsTheWindowShape) {
+TEST(SettingsScenario, SettingButtonFollowsTheWindowShape) {
     struct Row {
         const char* window;
         float x, y;   // the Setting button, from the window centre
@@ -223,7 +223,7 @@ TEST(Shell2SettingsScenario, SettingButtonFollowsTheWindowShape) {
     }
 }
 
-TEST(Shell2SettingsScenario, ShareThenLevelInOneFrameStillSharesTheFile) {
+TEST(SettingsScenario, ShareThenLevelInOneFrameStillSharesTheFile) {
     // Both taps land in one frame: the activity and its panel are gone before
     // the save runs in the next frame's render, and the picture still goes out.
     auto run = runMackup(std::string(kSetting) +
@@ -247,7 +247,7 @@ TEST(Shell2SettingsScenario, ShareThenLevelInOneFrameStillSharesTheFile) {
 
 // Every activity leaves for level select on the back key only (its panel
 // ignores keys), stopping all effects before the tap sound, on its own level.
-TEST(Shell2SettingsScenario, BackKeyOfEachActivityOpensLevelSelect) {
+TEST(SettingsScenario, BackKeyOfEachActivityOpensLevelSelect) {
     struct Row {
         const char* cls;
         int level;
