@@ -11,12 +11,6 @@ namespace engine {
 
 namespace {
 
-template <class T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
 // The end value is written as given at t = 1; an ease may pass beyond 1 (back
 // eases overshoot), and then the curve goes on past the end.
 float lerp(float from, float to, float t) {

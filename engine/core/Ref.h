@@ -39,6 +39,13 @@ private:
     std::vector<Ref*> objects_;
 };
 
+// Hands a new object to the autorelease pool and returns it (for create()).
+template <class T>
+T* autoreleased(T* object) {
+    object->autorelease();
+    return object;
+}
+
 // Owning smart pointer over Ref (retain on copy, release on destruction).
 template <class T>
 class RefPtr {

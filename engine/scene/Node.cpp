@@ -62,8 +62,7 @@ std::string stripNamespaces(const std::string& name) {
 Node* Node::create() {
     Node* node = new Node();
     node->init();
-    node->autorelease();
-    return node;
+    return autoreleased(node);
 }
 
 Node::Node() = default;
@@ -85,6 +84,12 @@ Node::~Node() {
 
 bool Node::init() {
     return true;
+}
+
+void Node::fillWindow() {
+    setContentSize(Director::instance().windowSize());
+    setAnchor({0.5f, 0.5f});
+    setPosition(0, 0);
 }
 
 void Node::setPosition(Vec2 p) {

@@ -129,6 +129,8 @@ protected:
     ~Node() override;
     // Layer-like nodes (scenes, layers, menus) return true.
     virtual bool positionsByCorner() const { return false; }
+    // The window's size, anchor at the centre, at the origin: how scenes and layers start.
+    void fillWindow();
 
 private:
     void insertChild(Node* child, int localZ);
