@@ -79,6 +79,12 @@ const nlohmann::json* Run::find(const nlohmann::json& tree, const std::string& n
 Run run(const std::string& scriptText, const std::vector<std::string>& args) {
     Run r;
     r.dir = makeTempDir();
+    if (!std::getenv("MAKEOVER_KEEP_RUNS")) {
+        r.cleanup = std::shared_ptr<void>(nullptr, [dir = r.dir](void*) {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        });
+    }
     {
         std::ofstream out(r.path("script.txt"));
         out << scriptText;

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built `makeover --headless` with a script in a fresh temporary
 // directory and reads back what it wrote: its events and its dumps.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct Run {
 
     // The first node with this name in a dump's tree, depth first; null if none.
     static const nlohmann::json* find(const nlohmann::json& tree, const std::string& name);
+
+    // Removes `dir` when the last copy of the run goes (kept when MAKEOVER_KEEP_RUNS is set).
+    std::shared_ptr<void> cleanup;
 };
 
 // `makeover --headless --script <dir>/script.txt --events <dir>/events.jsonl
