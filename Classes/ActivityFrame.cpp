@@ -7,7 +7,7 @@ namespace makeover {
 
 void backToLevelSelect() {
     engine::Audio::instance().stopAllEffects();
-    engine::Audio::instance().playEffect("tap.mp3", false, 1.0f, 0.0f, 1.0f);
+    playTapSound();
     replaceWith(Level_Screen::createScene());
 }
 

@@ -22,10 +22,6 @@ namespace {
 constexpr std::uint8_t kLive = 255;
 constexpr std::uint8_t kDimmed = 150;
 
-void playTap() {
-    engine::Audio::instance().playEffect("tap.mp3", false, 1.0f, 0.0f, 1.0f);
-}
-
 bool levelOnShow() {
     return Current_level >= 1 && Current_level <= 4;
 }
@@ -140,7 +136,7 @@ bool Level_Screen::tapNext() {
     if (!nextButton->boundingBox().containsPoint(touchLocation)) return false;
     if (nextButton->runningActionCount() > 0 || prevButton->runningActionCount() > 0) return false;
     if (nextButton->opacity() != kLive) return false;
-    playTap();
+    makeover::playTapSound();
     nextButton->runAction(arrowFold());
     const float H = window().height;
     levelThumbs[Current_level]->runAction(
@@ -158,7 +154,7 @@ bool Level_Screen::tapPrev() {
     if (!prevButton->boundingBox().containsPoint(touchLocation)) return false;
     if (nextButton->runningActionCount() > 0 || prevButton->runningActionCount() > 0) return false;
     if (prevButton->opacity() != kLive) return false;
-    playTap();
+    makeover::playTapSound();
     prevButton->runAction(arrowFold());
     const float H = window().height;
     levelThumbs[Current_level]->runAction(
@@ -183,7 +179,7 @@ bool Level_Screen::tapThumb() {
     thumb->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 1, 0.95f),
                                                engine::ScaleTo::create(0.2f, 0.95f, 1),
                                                engine::ScaleTo::create(0.2f, 1, 1)}));
-    playTap();
+    makeover::playTapSound();
     if (Current_level == 1) reset();
     scheduleOnce(
         "Go_to_play", [this] { Go_to_play(); }, 0.5f);
@@ -196,7 +192,7 @@ void Level_Screen::tapHome() {
     reset();
     setTouchOff();
     Current_level = 6;
-    playTap();
+    makeover::playTapSound();
     engine::FiniteAction* back =
         isIphone5 ? engine::ScaleTo::create(0.3f, POSX, POSY) : engine::ScaleTo::create(0.3f, 0.8f);
     homeButton->runAction(engine::Sequence::create({engine::ScaleTo::create(0.3f, 0.7f), back}));
@@ -219,7 +215,7 @@ void Level_Screen::onKeyReleased(int keyCode) {
     if (keyCode != engine::kKeyBack) return;
     reset();
     engine::Audio::instance().stopAllEffects();
-    playTap();
+    makeover::playTapSound();
     makeover::replaceWith(MainScreen::createScene());
 }
 

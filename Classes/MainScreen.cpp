@@ -19,10 +19,6 @@ namespace {
 constexpr int kGirlTapping = 1;
 constexpr int kIdleAnimations = 500;
 
-void playOnce(const char* file) {
-    engine::Audio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
-}
-
 }  // namespace
 
 engine::Scene* MainScreen::createScene() {
@@ -119,7 +115,7 @@ bool MainScreen::init() {
 }
 
 void MainScreen::playTitle() {
-    playOnce("title.mp3");
+    makeover::playEffectOnce("title.mp3");
 }
 
 void MainScreen::Character_idel() {
@@ -141,7 +137,7 @@ void MainScreen::GotoMore() {
 bool MainScreen::onTouchBegan(engine::Touch* touch) {
     touchLocation = makeover::touchInNode(this, touch);
     if (girl->boundingBox().containsPoint(touchLocation) && girl->tag() != kGirlTapping) {
-        playOnce("happy2.mp3");
+        makeover::playEffectOnce("happy2.mp3");
         girl->setTag(kGirlTapping);
         girl->clearTracks();
         girl->addAnimation(0, "Tap", false, 0);
@@ -162,7 +158,7 @@ void MainScreen::onTouchEnded(engine::Touch* touch) {
 
     // The first button that is hit and not busy takes the tap.
     if (playButton->boundingBox().containsPoint(touchLocation) && playButton->runningActionCount() == 1) {
-        playOnce("test11.mp3");
+        makeover::playEffectOnce("test11.mp3");
         playButton->runAction(Sequence::create({
             ScaleTo::create(0.25f, static_cast<float>(0.7 * POSX), static_cast<float>(1.2 * POSY)),
             ScaleTo::create(0.25f, POSX, POSY),
@@ -172,13 +168,13 @@ void MainScreen::onTouchEnded(engine::Touch* touch) {
             "GotoPlay", [this] { GotoPlay(); }, 0.7f);
     } else if (moreButton->boundingBox().containsPoint(touchLocation) &&
                moreButton->runningActionCount() == 1) {
-        playOnce("tap.mp3");
+        makeover::playTapSound();
         moreButton->runAction(RotateBy::create(0.3f, 360));
         scheduleOnce(
             "GotoMore", [this] { GotoMore(); }, 0.8f);
     } else if (titleSprite->boundingBox().containsPoint(touchLocation) &&
                titleSprite->runningActionCount() == 2) {
-        playOnce("title.mp3");
+        makeover::playEffectOnce("title.mp3");
         float y = titleSprite->position().y;
         titleSprite->runAction(Sequence::create({
             EaseBackInOut::create(MoveBy::create(1.0f, Vec2(-40, 0))),
@@ -191,7 +187,7 @@ void MainScreen::onTouchEnded(engine::Touch* touch) {
 void MainScreen::onKeyReleased(int keyCode) {
     if (keyCode != engine::kKeyBack) return;
     engine::Audio::instance().stopAllEffects();
-    playOnce("tap.mp3");
+    makeover::playTapSound();
     AppDelegate::shared().ExitPopUp();
 }
 

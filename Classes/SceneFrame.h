@@ -9,6 +9,7 @@
 #include "engine/input/Dispatcher.h"
 #include "engine/input/Listeners.h"
 #include "engine/input/Touch.h"
+#include "engine/platform/Audio.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -52,6 +53,12 @@ inline void replaceWith(engine::Scene* scene) {
     }
     engine::Director::instance().replaceScene(scene);
 }
+
+// A one-shot effect as every scene plays it: no loop, pitch 1.0, pan 0, gain 1.0.
+inline void playEffectOnce(const char* file) {
+    engine::Audio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+inline void playTapSound() { playEffectOnce("tap.mp3"); }
 
 // Far from every box: where a touch lands when the layer's transform is singular.
 constexpr engine::Vec2 kNowhere{-1.0e9f, -1.0e9f};

@@ -26,10 +26,6 @@ constexpr int kSoundTag = 1003;
 constexpr int kShareTag = 1004;
 constexpr int kMusicTag = 1005;
 
-void playTap() {
-    engine::Audio::instance().playEffect("tap.mp3", false, 1.0f, 0.0f, 1.0f);
-}
-
 void setPicture(engine::ImageItem* button, const char* file) {
     button->setNormalImage(engine::Sprite::create(file));
     button->setSelectedImage(engine::Sprite::create(file));
@@ -200,7 +196,7 @@ void Setting_panel::menuItemFunction(engine::Ref* sender) {
     if (!node) return;
     const int tag = node->tag();
     if (soundButton->runningActionCount() > 0) return;
-    playTap();
+    makeover::playTapSound();
     if (tag == kSettingTag && shareButton->runningActionCount() == 0)
         onSetting();
     else if (tag == kLevelTag)
@@ -236,7 +232,7 @@ void Setting_panel::onSetting() {
 
 void Setting_panel::onLevel() {
     engine::Audio::instance().stopAllEffects();
-    playTap();
+    makeover::playTapSound();
     levelButton->stopAllActions();
     levelButton->setScale(designScale * 0.8f);
     buttonPop(levelButton);

@@ -19,11 +19,7 @@ harness::Run runLevels(const std::string& script, std::vector<std::string> args 
     return harness::run(script, args);
 }
 
-const json& node(const json& dump, const std::string& name) {
-    const json* hit = harness::Run::find(dump.at("tree"), name);
-    if (!hit) throw std::runtime_error("no node " + name);
-    return *hit;
-}
+using harness::node;
 
 float posX(const json& dump, const std::string& name) {
     return node(dump, name).at("pos")[0].get<float>();

@@ -22,11 +22,7 @@ harness::Run runMackup(const std::string& script, std::vector<std::string> args 
     return harness::run(script, args);
 }
 
-const json& node(const json& dump, const std::string& name) {
-    const json* hit = harness::Run::find(dump.at("tree"), name);
-    if (!hit) throw std::runtime_error("no node " + name);
-    return *hit;
-}
+using harness::node;
 
 const json& panelState(const json& dump) {
     return node(dump, "settingPanel").at("state");

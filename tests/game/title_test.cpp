@@ -37,11 +37,7 @@ std::vector<long> effectFrames(const harness::Run& run, const std::string& file)
     return out;
 }
 
-const json& node(const json& dump, const std::string& name) {
-    static const json none;
-    const json* n = harness::Run::find(dump["tree"], name);
-    return n ? *n : none;
-}
+using harness::node;
 
 const json* layerOf(const json& dump, const std::string& cls) {
     for (const json& child : dump["tree"]["children"])

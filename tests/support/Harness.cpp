@@ -76,6 +76,12 @@ const nlohmann::json* Run::find(const nlohmann::json& tree, const std::string& n
     return nullptr;
 }
 
+const nlohmann::json& node(const nlohmann::json& dump, const std::string& name) {
+    const nlohmann::json* hit = Run::find(dump.at("tree"), name);
+    if (!hit) throw std::runtime_error("no node " + name + " in the dump");
+    return *hit;
+}
+
 Run run(const std::string& scriptText, const std::vector<std::string>& args) {
     Run r;
     r.dir = makeTempDir();

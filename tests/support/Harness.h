@@ -35,6 +35,9 @@ struct Run {
     std::shared_ptr<void> cleanup;
 };
 
+// The node with this name in a dump's tree; throws (failing the test) when there is none.
+const nlohmann::json& node(const nlohmann::json& dump, const std::string& name);
+
 // `makeover --headless --script <dir>/script.txt --events <dir>/events.jsonl
 //  --writable <dir>/writable [args...]`, run in <dir>.
 Run run(const std::string& script, const std::vector<std::string>& args = {});
