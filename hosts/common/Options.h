@@ -10,6 +10,7 @@
 namespace makeover {
 
 struct Options {
+    bool help = false;                        // --help, -h: the usage, nothing run
     bool headless = false;
     std::vector<std::string> resources;       // --resources DIR (looked up first)
     int frameWidth = 768;                     // --window WxH
