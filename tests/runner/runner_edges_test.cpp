@@ -58,6 +58,19 @@ TEST(RunnerEdges, WhatTheStoreLogsAsItLoadsIsAnEvent) {
     EXPECT_LT(damaged, write);
 }
 
+TEST(RunnerEdges, StoredValuesTheGameDoesNotReadOutliveARun) {
+    Scratch s;
+    fs::create_directories(s.dir / "writable");
+    std::ofstream(s.dir / "writable" / "defaults.json")
+        << R"({"LevelComplet": 4, "AdScaleRatio": 0.5, "player": "Ana", "volume": 0.123456789012})";
+    const auto r = harness::run("frames 1\ndump d.json\n", {"--writable", (s.dir / "writable").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(s.dir / "writable" / "defaults.json");
+    EXPECT_EQ(json::parse(in), json::parse(R"({"LevelComplet": 4, "AdScaleRatio": 1.0, "player": "Ana",
+                                               "volume": 0.123456789012})"));
+    EXPECT_EQ(r.dump("d.json")["defaults"]["player"], "Ana");
+}
+
 TEST(RunnerEdges, AnEventsFileInTheWritableDirectoryIsNotAFileTheGameWrote) {
     Scratch s;
     const fs::path writable = s.dir / "writable";
