@@ -100,7 +100,7 @@ bool mp3(const std::vector<std::int16_t>& samples, Bytes& out, std::string& erro
             size < 0 ? size : lame_encode_flush(lame, out.data() + size, static_cast<int>(out.size()) - size);
         ok = size >= 0 && tail >= 0;
         if (ok) {
-            out.resize(static_cast<std::size_t>(size + tail));
+            out.resize(static_cast<std::size_t>(size) + static_cast<std::size_t>(tail));
             // The first frame was kept free for the header, written now that the length is known.
             unsigned char header[2880];
             std::size_t headerSize = lame_get_lametag_frame(lame, header, sizeof header);
