@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "Completion.h"
 #include "GameGlobals.h"
 #include "ItemApply.h"
+#include "PhotoErase.h"
 #include "Placement.h"
 #include "ScrollLayer.h"
 #include "SideList.h"
@@ -83,6 +85,60 @@ constexpr IconShadow kShadows[] = {
      20, 90.46f, -1},
 };
 
+// The strip icons that open category c (1..11), the first one tested first.
+struct CategoryIcons {
+    engine::Sprite* Mackup::*icon;
+    engine::Sprite* Mackup::*second;
+};
+constexpr CategoryIcons kCategoryIcons[Mackup::kCategories + 1] = {
+    {nullptr, nullptr},
+    {&Mackup::hairIcon, nullptr},
+    {&Mackup::eyeBallIcon, nullptr},
+    {&Mackup::eyeLashIcon, nullptr},
+    {&Mackup::eyeShadowBoxIcon, &Mackup::eyeShadowBrushIcon},
+    {&Mackup::eyeBrowIcon, nullptr},
+    {&Mackup::eyeLinerIcon, nullptr},
+    {&Mackup::blushBoxIcon, &Mackup::blushBrushIcon},
+    {&Mackup::lipstickIcon, nullptr},
+    {&Mackup::earringIcon, nullptr},
+    {&Mackup::necklaceIcon, nullptr},
+    {&Mackup::bodyColorIcon, nullptr},
+};
+
+// The painting tools by selectedTool: the icon they are armed on and picked
+// up from, the paint layer they uncover, the eraser's scale (of designScale)
+// while in hand, the stamp's offset (times POSY) and the hand-held offset (plain).
+struct PaintTool {
+    engine::Sprite* Mackup::*icon;
+    engine::Sprite* Mackup::*target;
+    float eraserScale;
+    float stampOffsetY;
+    float handOffsetY;
+};
+constexpr PaintTool kTools[4] = {
+    {nullptr, nullptr, 0, 0, 0},
+    {&Mackup::blushBrushIcon, &Mackup::blushSprite, 0.6f, 60, 0},
+    {&Mackup::eyeShadowBrushIcon, &Mackup::eyeShadowSprite, 0.6f, 70, 0},
+    {&Mackup::lipstickIcon, &Mackup::lipPaintSprite, 0.5f, 85, 40},
+};
+
+constexpr const char* kShadowPicture = "Mackup_Use_eyeshadow%d.png";
+constexpr const char* kBlushPicture = "Mackup_Use_blush%d.png";
+constexpr const char* kLipPicture = "Mackup_Use_Lips%d.png";
+
+// The category whose tag range holds t (101-199 hair .. 1301-1399 body colour), or 0.
+int categoryOfTag(int t) {
+    for (int c = 1; c <= Mackup::kCategories; ++c) {
+        const int base = makeover::mackupCatalogueRow(c)->tagBase;
+        if (t > base && t < base + 100) return c;
+    }
+    return 0;
+}
+
+bool inHand(int tool) {
+    return tool >= 1 && tool <= 3;
+}
+
 // Four uniform scalings of 0.2 s, plain numbers.
 engine::Action* arrowPulse() {
     return engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.9f), engine::ScaleTo::create(0.2f, 1),
@@ -153,9 +209,9 @@ void Mackup::buildFace() {
         s->setTag(0);
         return s;
     };
-    const char* shadowPicture = "Mackup_Use_eyeshadow%d.png";
-    const char* blushPicture = "Mackup_Use_blush%d.png";
-    const char* lipPicture = "Mackup_Use_Lips%d.png";
+    const char* shadowPicture = kShadowPicture;
+    const char* blushPicture = kBlushPicture;
+    const char* lipPicture = kLipPicture;
     eyeBackSprite = part("SpaChar_Eyeback.png", "eyeBackSprite", {384, 567.41f}, 0);
     eyeBallSprite =
         part(pictureOf("Mackup_Use_eyeball%d.png", EyeBall_No), "eyeBallSprite", {385.5f, 567.41f}, 0);
@@ -375,12 +431,14 @@ bool Mackup::onTouchBegan(engine::Touch* touch) {
     touchLocation = gl;
     panelTouchLocation = panelLayer->toNodeSpace(gl).value_or(makeover::kNowhere);
     touchLocation = toNodeSpace(gl).value_or(makeover::kNowhere);
+    pickUpTool();
     stripArrows();
     return true;
 }
 
 void Mackup::onTouchMoved(engine::Touch* touch) {
     touchLocation = makeover::touchInNode(this, touch);
+    if (inHand(selectedTool)) eraseSegment(touch);
 }
 
 void Mackup::onTouchEnded(engine::Touch* touch) {
@@ -388,7 +446,13 @@ void Mackup::onTouchEnded(engine::Touch* touch) {
     tapLocation = toNodeSpace(touchLocation).value_or(makeover::kNowhere);
     engine::log("Vec2(%0.2f*POSX,%0.2f*POSY)", eyeShadowSprite->position().x, eyeShadowSprite->position().y);
     if (panelToggleTap()) return;
+    if (inHand(selectedTool)) {
+        releaseTool();  // wherever the finger was lifted
+        return;
+    }
     if (sidePanelStep()) return;
+    if (categoryIconTap()) return;
+    thumbnailScan();
 }
 
 bool Mackup::panelToggleTap() {
@@ -425,6 +489,327 @@ bool Mackup::sidePanelStep() {
         return true;
     }
     return false;
+}
+
+bool Mackup::categoryIconTap() {
+    if (panelHidden) return false;
+    auto hit = [this](engine::Sprite* Mackup::*member) {
+        return member && (this->*member)->boundingBox().containsPoint(panelTouchLocation);
+    };
+    for (int c = 1; c <= kCategories; ++c) {
+        const CategoryIcons& icons = kCategoryIcons[c];
+        if (c == currentCategory || !(hit(icons.icon) || hit(icons.second))) continue;
+        if (c == 2 && eyeBallIcon->runningActionCount() > 0) continue;
+        setTouchOff();
+        StopEffect();
+        makeover::playTapSound();
+        makeover::tapBounce(this->*icons.icon);
+        if (icons.second) makeover::tapBounce(this->*icons.second);
+        currentCategory = c;
+        SetScroll();  // ends with setTouchOn
+        return true;
+    }
+    return false;
+}
+
+// The thumbnails of the open list's page on show, by their tags in ascending
+// order; every hit is applied, the last one's tag wins.
+void Mackup::thumbnailScan() {
+    const makeover::MackupCatalogueRow* row = makeover::mackupCatalogueRow(currentCategory);
+    if (!row || !listShowsAPage()) return;
+    engine::Node* page = makeover::shownPage(itemPages[currentCategory]);
+    makeover::scanThumbs(page, row->tagBase + 1, row->tagBase + makeover::kNoneItem, touchLocation,
+                         [this](int tag, engine::Node* thumb) {
+                             applyThumb(tag, thumb);
+                             return true;
+                         });
+}
+
+void Mackup::applyThumb(int tag, engine::Node* thumb) {
+    setTouchOff();
+    selectedItemTag = tag;
+    makeover::tapBounce(thumb);
+    // Where the star flies: the part, or the icon of the tool a colour arms.
+    auto at = [](const engine::Node* node, float dx = 0, float dy = 0) {
+        return engine::Vec2(node->position().x + dx, node->position().y + dy);
+    };
+    const float low = static_cast<float>(-iphone5_Pos);
+    std::vector<engine::Vec2> targets;
+    switch (categoryOfTag(tag)) {
+        case 1:
+            targets = {scaled(370, 770)};
+            break;
+        case 2:
+            targets = {at(eyeBallSprite)};
+            break;
+        case 3:
+            targets = {at(eyeLashSprite)};
+            break;
+        case 4:
+            targets = {tag == 411 ? at(eyeShadowSprite, 0, low) : at(eyeShadowBrushIcon)};
+            break;
+        case 5:
+            targets = {at(eyeBrowSprite)};
+            break;
+        case 6:
+            targets = {at(eyeLinerSprite)};
+            break;
+        case 7:
+            targets = {tag == 711 ? at(blushSprite) : at(blushBrushIcon)};
+            break;
+        case 8:
+            targets = {at(lipstickIcon, 0, low)};
+            break;
+        case 9: {
+            const float half = earringSprite->contentSize().width / 2;
+            targets = {at(earringSprite, -half + 20), at(earringSprite, half - 20)};
+            break;
+        }
+        case 10:
+            targets = {at(necklaceSprite)};
+            break;
+        case 11:
+            targets = {at(bodySprite, 0, 150)};
+            break;
+        default:
+            break;
+    }
+    for (engine::Vec2 to : targets) makeover::starTrail(this, 200, tapLocation, to);
+    makeover::playTapSound();
+    MAKEOVER_DEFER(SetObject, 0.5);
+}
+
+void Mackup::SetObject() {
+    setTouchOn();
+    const int t = selectedItemTag;
+    const int c = categoryOfTag(t);
+    if (c == 0) {
+        LevelComplet();
+        return;
+    }
+    stepDone[static_cast<std::size_t>(c)] = true;
+    makeover::playSparkleSound();
+    auto burst = [this](const engine::Node* node, int z, float dx = 0, float dy = 0) {
+        makeover::sparkleBurst(this, z, {node->position().x + dx, node->position().y + dy});
+    };
+    const float low = static_cast<float>(-iphone5_Pos);
+    // A part of a directly applied category takes its global's picture.
+    auto apply = [this](engine::Sprite* part, int& global, int value, const char* picture) {
+        global = value;
+        part->setTexture(pictureOf(picture, global));
+        playVoice();
+    };
+    switch (c) {
+        case 1:
+            makeover::sparkleBurst(this, 1000, scaled(370, 770));
+            apply(hairSprite, Hair_No, t - 100, "Mackup_Use_Hair%d.png");
+            break;
+        case 2:
+            burst(eyeBallSprite, 1000);
+            apply(eyeBallSprite, EyeBall_No, t - 200, "Mackup_Use_eyeball%d.png");
+            break;
+        case 3:
+            burst(eyeLashSprite, 1000);
+            apply(eyeLashSprite, EyeLash_No, t - 300, "Mackup_Use_eyelash%d.png");
+            break;
+        case 4:
+            if (t == 411) {
+                burst(eyeShadowSprite, 1000);
+                StopEffect();
+                EyeShadow_No = Paint_Removed;
+                eyeShadowSprite->setVisible(false);
+                eyeShadowCopy->setVisible(false);  // or the copy keeps the removed colour on screen
+            } else {
+                burst(eyeShadowBrushIcon, 1000, 0, low);
+                armTool(eyeShadowBrushIcon);
+            }
+            break;
+        case 5:
+            burst(eyeBrowSprite, 1000);
+            apply(eyeBrowSprite, EyeBrow_No, t - 500, "Mackup_Use_eyebrow%d.png");
+            break;
+        case 6:
+            burst(eyeLinerSprite, 1000);
+            apply(eyeLinerSprite, EyeLiner_No, t - 600, "Mackup_Use_eyeliner%d.png");
+            break;
+        case 7:
+            if (t == 711) {
+                burst(blushSprite, 1000);
+                Blush_No = Paint_Removed;
+                blushSprite->setVisible(false);
+                blushCopy->setVisible(false);  // or the copy keeps the removed colour on screen
+                StopEffect();
+            } else {
+                burst(blushBrushIcon, 1000, 0, low);
+                armTool(blushBrushIcon);
+            }
+            break;
+        case 8: {
+            burst(lipstickIcon, 1000, 0, low);
+            armTool(lipstickIcon);
+            const std::string picture = pictureOf("Mackup_panel_lipsttick%d.png", t - 800);
+            lipstickIcon->setTexture(picture);
+            toolSprite[3]->setTexture(picture);
+            break;
+        }
+        case 9: {
+            const float half = earringSprite->contentSize().width / 2;
+            burst(earringSprite, 100, -half + 30);
+            burst(earringSprite, 100, half - 30);
+            apply(earringSprite, Earing_No, t - 1100, "Mackup_Use_earring%d.png");
+            break;
+        }
+        case 10:
+            burst(necklaceSprite, 20);
+            apply(necklaceSprite, Necklase_No, t - 1200, "Mackup_Use_necklase%d.png");
+            break;
+        case 11:
+            burst(bodySprite, 200, 0, 150);
+            apply(bodySprite, Body_No, t - 1300, "Mackup_Use_body%d.png");
+            // No earlier snapshot may cover the new body; later ones draw the copy in it.
+            if (photo) photo->clear(0, 0, 0, 0);
+            bodyCopy->setTexture(pictureOf("Mackup_Use_body%d.png", Body_No));
+            break;
+        default:
+            break;
+    }
+    LevelComplet();
+}
+
+void Mackup::armTool(engine::Sprite* icon) {
+    // An icon still pulsing from an earlier choice keeps that pulse.
+    if (icon->runningActionCount() == 0)
+        icon->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            {engine::ScaleTo::create(0.2f, POSX, 1.1f * POSY), engine::ScaleTo::create(0.2f, POSX, POSY)})));
+    icon->setTag(1);
+}
+
+void Mackup::LevelComplet() {
+    if (makeover::countDone(stepDone.data(), 1, kCategories) < kCategories || levelDone) return;
+    makeover::addLevelComplet();
+    if (settingPanel) settingPanel->OpenSettingPanel();
+    levelDone = true;
+    engine::log("Opne Seeting Panel");
+}
+
+void Mackup::playVoice() {}
+
+void Mackup::setVoice() {
+    voiceId = 0;
+}
+
+// ---- the painting tools -----------------------------------------------------
+
+void Mackup::pickUpTool() {
+    for (int n = 1; n <= 3; ++n) {
+        engine::Sprite* icon = this->*kTools[n].icon;
+        if (!icon->boundingBox().containsPoint(panelTouchLocation) || icon->tag() != 1) continue;
+        makeover::playTapSound();
+        eraserBrush->setScale(designScale * kTools[n].eraserScale);
+        icon->stopAllActions();
+        icon->setScaleY(0);
+        toolSprite[n]->setPosition(touchLocation);
+        toolSprite[n]->setScaleY(POSY);
+        selectedTool = n;
+        return;
+    }
+}
+
+// One drag segment: stamps from the finger back to where it was, the tool
+// following them; the first segment that reaches the paint layer takes the
+// snapshot, so the stamps of that segment are lost under it.
+void Mackup::eraseSegment(engine::Touch* touch) {
+    const int n = selectedTool;
+    const PaintTool& tool = kTools[n];
+    const engine::Vec2 cur = makeover::touchInNode(this, touch);
+    const engine::Vec2 prev = toNodeSpace(engine::Director::instance().toGL(touch->previousLocation()))
+                                  .value_or(makeover::kNowhere);
+    makeover::EraseStroke stroke;
+    stroke.stampOffset = {0, tool.stampOffsetY * POSY};
+    stroke.stampScale = scaleXY();
+    engine::Sprite* hand = toolSprite[n];
+    stroke.eachStamp = [this, hand, &tool](engine::Vec2 point, engine::Vec2 stamp) {
+        hand->setPosition(point.x, point.y + tool.handOffsetY);
+        lastBrushPoint = stamp;
+    };
+    makeover::eraseStroke(photo, makeover::strokePoints(cur, prev), stroke);
+    eraserBrush->setPosition(lastBrushPoint);
+    engine::Sprite* target = this->*tool.target;
+    if (eraserBrush->boundingBox().intersectsRect(target->boundingBox()) && target->tag() != 1) {
+        target->setTag(1);
+        Photo_Inti();
+    }
+}
+
+void Mackup::Photo_Inti() {
+    const int tag = selectedItemTag;
+    bodyCopy->setVisible(true);
+    lipCopy->setVisible(true);
+    // The snapshot holds the body and the lips only, on a cleared photo.
+    auto snapshot = [this] {
+        if (!photo) return;
+        photo->clear(0, 0, 0, 0);
+        makeover::snapshotInto(photo, {bodyCopy, lipCopy});
+    };
+    auto photoOverFace = [this] {
+        if (photo) photo->setLocalZ(kPhotoZ);
+    };
+    switch (selectedTool) {
+        case 1:
+            eyeShadowSprite->setLocalZ(2);
+            blushCopy->setVisible(false);
+            lipCopy->setTexture(pictureOf(kLipPicture, Lipstik_No));
+            blushSprite->setLocalZ(0);
+            blushSprite->setVisible(false);
+            photoOverFace();
+            snapshot();
+            Blush_No = tag - 700;
+            blushSprite->setTexture(pictureOf(kBlushPicture, Blush_No));
+            blushSprite->setVisible(true);
+            blushCopy->setTexture(pictureOf(kBlushPicture, Blush_No));
+            break;
+        case 2:
+            blushSprite->setLocalZ(2);
+            eyeShadowSprite->setVisible(false);
+            eyeShadowCopy->setVisible(false);
+            eyeShadowSprite->setLocalZ(0);
+            photoOverFace();
+            lipCopy->setTexture(pictureOf(kLipPicture, Lipstik_No));
+            snapshot();
+            EyeShadow_No = tag - 400;
+            eyeShadowCopy->setTexture(pictureOf(kShadowPicture, EyeShadow_No));
+            eyeShadowSprite->setTexture(pictureOf(kShadowPicture, EyeShadow_No));
+            eyeShadowSprite->setVisible(true);
+            break;
+        case 3:
+            lipPaintSprite->setVisible(false);
+            eyeShadowSprite->setLocalZ(2);
+            blushSprite->setLocalZ(2);
+            photoOverFace();
+            lipCopy->setTexture(pictureOf(kLipPicture, Lipstik_No));  // the lips before the new colour
+            Lipstik_No = tag - 800;
+            snapshot();
+            lipPaintSprite->setTexture(pictureOf(kLipPicture, Lipstik_No));
+            lipPaintSprite->setVisible(true);
+            break;
+        default:
+            break;
+    }
+    lipCopy->setVisible(false);
+    bodyCopy->setVisible(false);
+}
+
+void Mackup::releaseTool() {
+    const int n = selectedTool;
+    (this->*kTools[n].target)->setTag(0);
+    selectedTool = 0;
+    engine::Sprite* icon = this->*kTools[n].icon;
+    // The icon's own position values, which are panelLayer's, taken as the layer's.
+    toolSprite[n]->runAction(engine::Sequence::create(
+        {engine::MoveTo::create(0.2f, icon->position()), engine::ScaleTo::create(0, POSX, 0)}));
+    // Still armed: it shows again without its pulse.
+    icon->runAction(
+        engine::Sequence::create({engine::DelayTime::create(0.2f), engine::ScaleTo::create(0, POSX, POSY)}));
 }
 
 // ---- the dump ---------------------------------------------------------------

@@ -34,8 +34,16 @@ public:
     // The icon strip's page panelPage comes in from the right or from the left.
     void Next_Tap();
     void Prev_Tap();
+    // Takes the snapshot for the tool in hand and gives its paint layer the new colour.
+    void Photo_Inti();
+    // Applies the thumbnail of selectedItemTag, or arms its painting tool.
+    void SetObject();
     // Disarms the three painting-tool icons.
     void StopEffect();
+    // All eleven categories used: "LevelComplet" + 1 and the settings panel opens, once.
+    void LevelComplet();
+    void playVoice();
+    void setVoice();
 
     void describeState(nlohmann::json& state) const override;
 
@@ -128,4 +136,13 @@ private:
     void stripArrows();
     bool panelToggleTap();
     bool sidePanelStep();
+    bool categoryIconTap();
+    void thumbnailScan();
+    void applyThumb(int tag, engine::Node* thumb);
+
+    // The painting tools.
+    void pickUpTool();
+    void eraseSegment(engine::Touch* touch);
+    void releaseTool();
+    void armTool(engine::Sprite* icon);
 };

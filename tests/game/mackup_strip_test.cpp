@@ -7,45 +7,31 @@
 #include <string>
 #include <vector>
 
-#include "Harness.h"
+#include "mackup_support.h"
 
 namespace {
 
 using harness::node;
+using mackup::kNext;
+using mackup::kPageDown;
+using mackup::kPageUp;
+using mackup::kPrev;
+using mackup::runStudio;
+using mackup::studio;
 using nlohmann::json;
 
-harness::Run runStudio(const std::string& script, std::vector<std::string> args = {}) {
-    args.insert(args.begin(), {"--start", "Mackup"});
-    return harness::run(script, args);
-}
-
-// The studio layer's own state: the scene's only child.
-const json& studio(const json& dump) {
-    return dump.at("tree").at("children").at(0).at("state");
-}
-
 float x(const json& dump, const std::string& name) {
-    return node(dump, name).at("pos")[0].get<float>();
+    return mackup::posX(dump, name);
 }
 float y(const json& dump, const std::string& name) {
-    return node(dump, name).at("pos")[1].get<float>();
+    return mackup::posY(dump, name);
 }
 int opacity(const json& dump, const std::string& name) {
     return node(dump, name).at("opacity").get<int>();
 }
-
 int tapSounds(const harness::Run& run) {
-    int n = 0;
-    for (const auto& e : run.of("audio"))
-        if (e.value("op", "") == "playEffect" && e.value("file", "") == "tap.mp3") ++n;
-    return n;
+    return mackup::effects(run, "tap.mp3");
 }
-
-// Where the controls show with the panel up (panelLayer at y 10).
-const char* kNext = "tap 733.96 130\n";
-const char* kPrev = "tap 30.69 130\n";
-const char* kPageDown = "tap 722.4 270\n";
-const char* kPageUp = "tap 722.4 950\n";
 
 const std::map<std::string, int> kIconPage{
     {"hairIcon", 1},           {"eyeBallIcon", 1},  {"eyeLashIcon", 1},   {"eyeShadowBoxIcon", 2},
@@ -62,7 +48,7 @@ const std::map<std::string, float> kHomeX{{"hairIcon", 146.96f},           {"eye
 
 TEST(MackupStrip, ArrowsPageThroughFourPagesAndStopAtTheEnds) {
     struct Step {
-        const char* tap;
+        std::string tap;
         int page, next, prev;  // panelPage and the arrows' opacities afterwards
     };
     const std::vector<Step> steps{
@@ -72,7 +58,7 @@ TEST(MackupStrip, ArrowsPageThroughFourPagesAndStopAtTheEnds) {
     };
     std::string script = "wait 0.3\n";
     for (std::size_t i = 0; i < steps.size(); ++i)
-        script += std::string(steps[i].tap) + "wait 0.8\ndump step" + std::to_string(i) + ".json\n";
+        script += steps[i].tap + "wait 0.8\ndump step" + std::to_string(i) + ".json\n";
     auto run = runStudio(script);
     ASSERT_EQ(run.status, 0) << run.output;
     for (std::size_t i = 0; i < steps.size(); ++i) {
