@@ -3,6 +3,7 @@
 // the listeners its set-up registers, the touch point in the layer's own space
 // and the touch lock. Scene classes derive from SceneLayer<TheirClass>.
 #include <new>
+#include <type_traits>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Log.h"
@@ -102,3 +103,17 @@ protected:
 };
 
 }  // namespace makeover
+
+// Deferred steps: a one-shot call of a member of this scene layer after
+// `delay` seconds, keyed by the member's own name, so a misspelt member does
+// not compile and the key always matches the member it calls. Scheduling a
+// step that is still pending keeps the pending one.
+#define MAKEOVER_DEFER(member, delay)                                                    \
+    this->scheduleOnce(                                                                   \
+        #member, [self = this] { self->member(); }, static_cast<float>(delay))
+// Drops a pending deferred step of this layer.
+#define MAKEOVER_CANCEL(member)                                                          \
+    ((void)&std::remove_cv_t<std::remove_pointer_t<decltype(this)>>::member, this->unschedule(#member))
+// Whether a deferred step of this layer is pending.
+#define MAKEOVER_PENDING(member)                                                         \
+    ((void)&std::remove_cv_t<std::remove_pointer_t<decltype(this)>>::member, this->isScheduled(#member))

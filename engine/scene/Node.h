@@ -32,6 +32,9 @@ public:
     // the pivot of its scale and rotation.
     void setPosition(Vec2 p);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    // One axis moves, the other stays where it is.
+    void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+    void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
     Vec2 position() const { return position_; }
     void setAnchor(Vec2 a);
     Vec2 anchor() const { return anchor_; }
