@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/Ref.h"
 #include "engine/platform/Audio.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
@@ -114,6 +115,7 @@ TEST_F(PlatformPackage, APictureOnlyThePackageHasIsShown) {
     EXPECT_EQ(cache.get("broken.png"), nullptr);
     EXPECT_EQ(logged("unreadable picture: broken.png"), 1);
     cache.clear();
+    engine::AutoreleasePool::instance().drain();
 }
 
 // What a backend that plays from the package sees, and one that only plays files.
