@@ -246,7 +246,7 @@ void HairSalon::placeFace() {
 void HairSalon::placeProbes() {
     touchDot = makeover::placeSprite(this, "Kavrel_Black_Dot.png", "touchDot", scaled(650, 100), scaleXY(),
                                      kTouchDotZ);
-    const Vec2 faraway = scaled(65445550, 1005445);
+    const Vec2 faraway = designPoint(65445550, 1005445);
     dryerParticle = engine::ParticleSystem::create("drier.plist");
     dryerParticle->setName("dryerParticle");
     dryerParticle->setPosition(faraway);
