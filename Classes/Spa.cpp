@@ -1,8 +1,11 @@
 #include "Spa.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "Completion.h"
 #include "GameGlobals.h"
+#include "ItemApply.h"
 #include "Placement.h"
 #include "ScrollLayer.h"
 #include "SideList.h"
@@ -335,7 +338,11 @@ void Spa::buildPage(float stageX) {
     if (group != 0) washGroup = group;
     for (const spa::PagePlace& place : spa::pageLayout(panelPage)) {
         engine::Sprite* item = this->*place.member;
+        // The old page's slide-out ends in this same frame, after the timers;
+        // an item of both pages (the shower, the towel) is staged again as
+        // its slide-in starts, so it comes in from the staging side.
         item->runAction(engine::Sequence::create({
+            engine::CallFunc::create([item, stageX] { item->setPositionX(stageX); }),
             engine::DelayTime::create(0),
             engine::MoveTo::create(0.2f, {place.x * POSX, item->position().y}),
         }));
@@ -378,14 +385,22 @@ void Spa::Reset() {
     }
     eraserBrush->setScale(designScale);
 
-    // The body-colour list closes.
+    // The body-colour list closes; an arrow's bounce would grow it back.
+    pageUp->stopAllActions();
+    pageDown->stopAllActions();
     pageUp->setScale(0);
     pageDown->setScale(0);
     sidePanel->setVisible(false);
     currentScreen = 1;
     pageUp->setOpacity(makeover::kArrowDimmed);
     pageDown->setOpacity(makeover::kArrowEnabled);
-    if (bodyScroller) bodyScroller->setPositionX(kListParkX);
+    if (bodyScroller) {
+        // Nor may a page step of the list still under way show it again.
+        bodyScroller->stopAllActions();
+        MAKEOVER_CANCEL(SetNext);
+        MAKEOVER_CANCEL(SetBack);
+        bodyScroller->setPositionX(kListParkX);
+    }
 
     bodyColorThumb->setTag(0);
     dumyCount = 0;
@@ -422,9 +437,256 @@ void Spa::StopeEyeBlink() {
     eyeLashSprite->setVisible(false);
 }
 
+// ---- Pick-up and release ----
+
+namespace {
+
+bool isIdle(const engine::Node* node) {
+    return node->runningActionCount() == 0;
+}
+
+// Scale-to a, then scale-to b, 0.2 s each (uniform).
+engine::FiniteAction* growTo(float a, float b) {
+    return engine::Sequence::create({engine::ScaleTo::create(0.2f, a), engine::ScaleTo::create(0.2f, b)});
+}
+
+// Empties a thumbnail at once and keeps it busy for 0.2 s.
+engine::FiniteAction* emptyAndHold() {
+    return engine::Sequence::create({engine::ScaleTo::create(0, 0), engine::ScaleTo::create(0.2f, 0)});
+}
+
+const engine::Vec2 kEraserParked{-200, -200};  // plain: off screen between tools
+
+}  // namespace
+
 bool Spa::onTouchBegan(engine::Touch* touch) {
-    touchLocation = makeover::touchInNode(this, touch);
+    const engine::Vec2 gl = engine::Director::instance().toGL(touch->location());
+    panelTouchLocation = panelLayer->toNodeSpace(gl).value_or(makeover::kNowhere);
+    touchLocation = toNodeSpace(gl).value_or(makeover::kNowhere);
+    auto hit = [this](const engine::Node* node) {
+        return node->boundingBox().containsPoint(panelTouchLocation);
+    };
+    if (hit(panelNext) && panelNext->opacity() == makeover::kArrowEnabled)
+        pageArrow(true);
+    else if (hit(panelPrev) && panelPrev->opacity() == makeover::kArrowEnabled)
+        pageArrow(false);
+    else if (const int tool = toolUnderTouch())
+        pickUp(tool);
     return true;
+}
+
+// The first thumbnail under the touch that takes it, in the panel's order of tests.
+int Spa::toolUnderTouch() const {
+    auto hit = [this](const engine::Node* node) {
+        return node->boundingBox().containsPoint(panelTouchLocation);
+    };
+    if (hit(soapThumb) && isIdle(soapThumb)) return kSoap;
+    if (hit(showerThumb)) return kShower;
+    if (hit(towelThumb) && isIdle(towelThumb)) return kTowel;
+    if ((hit(brush1Thumb) || hit(mask1Thumb)) && isIdle(brush1Thumb)) return kMask1;
+    if ((hit(brush2Thumb) || hit(mask2Thumb)) && isIdle(brush2Thumb)) return kMask2;
+    if ((hit(brush3Thumb) || hit(mask3Thumb)) && isIdle(brush3Thumb)) return kMask3;
+    if (hit(tweezersThumb)) return kTweezers;
+    if (hit(pimpleToolThumb)) return kPimpleTool;
+    if (hit(cucumber1Thumb) && cucumber1Thumb->tag() != 1) return kCucumber1;
+    if (hit(cucumber2Thumb) && cucumber2Thumb->tag() != 1) return kCucumber2;
+    if (hit(steamerThumb)) return kSteamer;
+    if (hit(leftEyePadThumb)) return kLeftEyePad;
+    if (hit(rightEyePadThumb)) return kRightEyePad;
+    if (hit(bodyColorThumb) && bodyColorThumb->tag() != 1) return kBodyColour;
+    return kNoTool;
+}
+
+// A panel arrow: the pulse and the tap sound, touch off in the next frame,
+// the page's items slide out and 0.3 s later the builder brings the next page.
+void Spa::pageArrow(bool next) {
+    engine::Sprite* arrow = next ? panelNext : panelPrev;
+    engine::Sprite* other = next ? panelPrev : panelNext;
+    auto pulse = [arrow] {
+        arrow->runAction(engine::Sequence::create({
+            engine::ScaleTo::create(0.2f, 0.9f),
+            engine::ScaleTo::create(0.2f, 1.0f),
+            engine::ScaleTo::create(0.2f, 0.9f),
+            engine::ScaleTo::create(0.2f, 1.0f),
+        }));
+    };
+    if (next) {
+        makeover::playTapSound();
+        pulse();
+    } else {
+        pulse();
+        makeover::playTapSound();
+    }
+    MAKEOVER_DEFER(setTouchOff, 0.001);
+    other->setOpacity(makeover::kArrowEnabled);
+    if (next && panelPage == 6) panelNext->setOpacity(makeover::kArrowDimmed);
+    if (!next && panelPage == 2) panelPrev->setOpacity(makeover::kArrowDimmed);
+    const float outX = next ? -200 * POSX : 1200 * POSX;
+    for (spa::SpriteMember member : spa::slideOutItems(panelPage)) {
+        engine::Sprite* item = this->*member;
+        item->runAction(engine::Sequence::create({
+            engine::DelayTime::create(0.1f),
+            engine::MoveTo::create(0.2f, {outX, item->position().y}),
+        }));
+    }
+    if (next) {
+        panelPage = std::min(panelPage + 1, 7);
+        MAKEOVER_DEFER(Next_Tap, 0.3);
+    } else {
+        panelPage = std::max(panelPage - 1, 1);
+        MAKEOVER_DEFER(Prev_Tap, 0.3);
+    }
+}
+
+void Spa::setStep(int flag) {
+    stepDone[flag] = true;
+    level_complite();
+}
+
+// A tool's loop plays once: a second start while one plays adds nothing.
+void Spa::startToolLoop(const char* file) {
+    if (loopSoundOn != 0) return;
+    loopSoundId =
+        static_cast<unsigned int>(engine::Audio::instance().playEffect(file, true, 1.0f, 0.0f, 1.0f));
+    loopSoundOn = 1;
+}
+
+void Spa::pickUp(int tool) {
+    const float ds = designScale;
+    switch (tool) {
+        case kSoap:
+            setStep(1);
+            eraserBrush->setScale(ds);
+            StopeEyeBlink();
+            dumyCount = 0;
+            makeover::playTapSound();
+            soapSprite->stopAllActions();
+            soapSprite->setPosition(touchLocation);
+            soapSprite->setScale(POSX, POSY);
+            soapThumb->setTexture("Soap_Thumb2.png");
+            selectedTool = kSoap;
+            soapSprite->setLocalZ(25);
+            break;
+        case kShower: {
+            eraserBrush->setScale(ds);
+            StopeEyeBlink();
+            dumyCount = 0;
+            makeover::playTapSound();
+            startToolLoop("p1_p2_p4_shower.mp3");
+            showerSprite->setPosition(touchLocation);
+            showerSprite->setScale(POSX, POSY);
+            showerParticle->setPosition(showerSprite->position().x - 20 * POSX,
+                                        showerSprite->position().y + 20 * POSY);
+            showerThumb->setScale(0);
+            selectedTool = kShower;
+            showerSprite->setLocalZ(50);
+            showerParticle->setLocalZ(49);
+            static constexpr int kShowerFlag[] = {0, 2, 5, 8, 11};
+            if (washGroup >= 1 && washGroup <= 4) setStep(kShowerFlag[washGroup]);
+            break;
+        }
+        case kTowel: {
+            eraserBrush->setScale(ds);
+            StopeEyeBlink();
+            dumyCount = 0;
+            makeover::playTapSound();
+            towelSprite->setPosition(touchLocation);
+            towelSprite->runAction(growTo(ds * 1.2f, ds));
+            towelThumb->runAction(engine::Sequence::create(
+                {engine::ScaleTo::create(0.1f, 0), engine::DelayTime::create(0.2f)}));
+            selectedTool = kTowel;
+            towelSprite->setLocalZ(50);
+            static constexpr int kTowelFlag[] = {0, 3, 6, 9, 12, 20};
+            if (washGroup >= 1 && washGroup <= 5) setStep(kTowelFlag[washGroup]);
+            break;
+        }
+        case kMask1:
+        case kMask2:
+        case kMask3: {
+            const int n = tool - kMask1;
+            engine::Sprite* const brushes[] = {brush1Sprite, brush2Sprite, brush3Sprite};
+            engine::Sprite* const bowls[] = {mask1Thumb, mask2Thumb, mask3Thumb};
+            engine::Sprite* const brushThumbs[] = {brush1Thumb, brush2Thumb, brush3Thumb};
+            setStep(4 + 3 * n);
+            eraserBrush->setScale(ds * 0.7f);
+            StopeEyeBlink();
+            // Masks 1 and 3 silence whatever still plays; mask 2 does not.
+            if (tool != kMask2) engine::Audio::instance().stopAllEffects();
+            makeover::playTapSound();
+            brushes[n]->setPosition(touchLocation);
+            brushes[n]->runAction(growTo(ds * 1.2f, ds));
+            bowls[n]->runAction(growTo(ds, ds));
+            brushThumbs[n]->runAction(emptyAndHold());
+            selectedTool = tool;
+            brushes[n]->setLocalZ(20);
+            break;
+        }
+        case kTweezers:
+        case kPimpleTool:
+        case kCucumber1:
+        case kCucumber2:
+        case kSteamer: {
+            struct Row {
+                int flag;
+                engine::Sprite* sprite;
+                engine::Sprite* thumb;
+                float eraser;  // of designScale; 0 leaves the brush as it is
+                int z;
+            };
+            const Row rows[] = {
+                {15, tweezersSprite, tweezersThumb, 0.3f, 20},
+                {16, pimpleToolSprite, pimpleToolThumb, 0.3f, 20},
+                {17, cucumber1Sprite, cucumber1Thumb, 0, 51},
+                {18, cucumber2Sprite, cucumber2Thumb, 0, 51},
+                {19, steamerSprite, steamerThumb, 1, 19},
+            };
+            const Row& row = rows[tool - kTweezers];
+            setStep(row.flag);
+            if (row.eraser > 0) eraserBrush->setScale(ds * row.eraser);
+            StopeEyeBlink();
+            makeover::playTapSound();
+            row.sprite->setPosition(touchLocation);
+            row.sprite->runAction(growTo(ds, ds));
+            if (tool == kSteamer) {
+                steamParticle->setPosition(touchLocation.x, touchLocation.y + 50 * POSY);
+                steamParticle->setVisible(true);
+            }
+            row.thumb->runAction(emptyAndHold());
+            selectedTool = tool;
+            row.sprite->setLocalZ(row.z);
+            if (tool == kSteamer) steamParticle->setLocalZ(20);
+            break;
+        }
+        case kRightEyePad:
+        case kLeftEyePad: {
+            const bool left = tool == kLeftEyePad;
+            engine::Sprite* pad = left ? leftEyePadSprite : rightEyePadSprite;
+            setStep(left ? 13 : 14);
+            makeover::playTapSound();
+            pad->setPosition(touchLocation);
+            pad->runAction(growTo(ds * 1.2f, ds));
+            (left ? leftEyePadThumb : rightEyePadThumb)->runAction(emptyAndHold());
+            selectedTool = tool;
+            pad->setLocalZ(20);
+            break;
+        }
+        case kBodyColour:
+            makeover::playTapSound();
+            bodyColorThumb->runAction(growTo(ds * 0.8f, ds));
+            bodyColorThumb->setTag(1);
+            openBodyColourList();
+            selectedTool = kBodyColour;
+            break;
+        default:
+            break;
+    }
+}
+
+void Spa::openBodyColourList() {
+    sidePanel->setVisible(true);
+    pageUp->setScale(1);
+    pageDown->setScale(1);
+    if (bodyScroller) bodyScroller->setToPage(1);
 }
 
 void Spa::onTouchMoved(engine::Touch* touch) {
@@ -432,7 +694,206 @@ void Spa::onTouchMoved(engine::Touch* touch) {
 }
 
 void Spa::onTouchEnded(engine::Touch* touch) {
-    touchLocation = makeover::touchInNode(this, touch);
+    const engine::Vec2 gl = engine::Director::instance().toGL(touch->location());
+    panelTouchLocation = panelLayer->toNodeSpace(gl).value_or(makeover::kNowhere);
+    tapLocation = gl;
+    touchLocation = toNodeSpace(gl).value_or(makeover::kNowhere);
+    engine::log("FaceDumy[%d]->setPosition(Vec2(POSX*%0.2f,POSY*%0.2f));", c, shadowSprite->position().x,
+                shadowSprite->position().y);
+    ++c;
+    if (selectedTool >= kSoap && selectedTool <= kLeftEyePad)
+        releaseTool();
+    else if (selectedTool == kBodyColour)
+        serveBodyColourList();
+}
+
+// The tool flies back to its thumbnail in 0.1 s and vanishes; the thumbnail
+// grows back after it.
+void Spa::returnTool(engine::Sprite* sprite, engine::Sprite* thumb, engine::Vec2 target) {
+    sprite->stopAllActions();
+    sprite->runAction(
+        engine::Sequence::create({engine::MoveTo::create(0.1f, target), engine::ScaleTo::create(0.1f, 0)}));
+    thumb->stopAllActions();
+    thumb->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(0.1f), engine::ScaleTo::create(0.1f, POSX, POSY)}));
+}
+
+void Spa::clearCoverage() {
+    dumyCount = 0;
+    for (int k = 1; k <= spa::kFaceDumyCount; ++k) FaceDumy[k]->setTag(0);
+}
+
+void Spa::releaseTool() {
+    auto& audio = engine::Audio::instance();
+    const int loopId = static_cast<int>(loopSoundId);
+    // The return targets are the thumbnails' own panel coordinates, taken as
+    // points of the scene layer.
+    switch (selectedTool) {
+        case kSoap:
+            audio.stopEffect(loopId);
+            clearCoverage();
+            loopSoundOn = 0;
+            eraserBrush->setPosition(kEraserParked);
+            soapOverlay->setTag(0);
+            selectedTool = kNoTool;
+            returnTool(soapSprite, soapThumb, soapThumb->position());
+            soapThumb->runAction(engine::Sequence::create(
+                {engine::DelayTime::create(0.15f), engine::Animate::create({"Soap_Thumb1.png"}, 0.1f)}));
+            break;
+        case kShower:
+            audio.stopEffect(loopId);
+            clearCoverage();
+            eraserBrush->setPosition(kEraserParked);
+            loopSoundOn = 0;
+            selectedTool = kNoTool;
+            showerParticle->setPosition(102100, -1542);
+            returnTool(showerSprite, showerThumb, showerThumb->position());
+            break;
+        case kTowel:
+            eraserBrush->setPosition(kEraserParked);
+            audio.stopEffect(loopId);
+            selectedTool = kNoTool;
+            loopSoundOn = 0;
+            returnTool(towelSprite, towelThumb, towelThumb->position());
+            break;
+        case kMask1:
+        case kMask2:
+        case kMask3: {
+            const int n = selectedTool - kMask1;
+            engine::Sprite* const brushes[] = {brush1Sprite, brush2Sprite, brush3Sprite};
+            engine::Sprite* const brushThumbs[] = {brush1Thumb, brush2Thumb, brush3Thumb};
+            engine::Sprite* const overlays[] = {mask1Overlay, mask2Overlay, mask3Overlay};
+            audio.stopEffect(loopId);
+            clearCoverage();
+            selectedTool = kNoTool;
+            eraserBrush->setPosition(kEraserParked);
+            loopSoundOn = 0;
+            returnTool(brushes[n], brushThumbs[n], brushThumbs[n]->position());
+            overlays[n]->setTag(0);
+            break;
+        }
+        case kTweezers:
+            eraserBrush->setPosition(kEraserParked);
+            audio.stopEffect(loopId);
+            selectedTool = kNoTool;
+            loopSoundOn = 0;
+            returnTool(tweezersSprite, tweezersThumb, tweezersThumb->position());
+            break;
+        case kPimpleTool:
+        case kCucumber1:
+        case kCucumber2: {
+            engine::Sprite* sprite = selectedTool == kPimpleTool  ? pimpleToolSprite
+                                     : selectedTool == kCucumber1 ? cucumber1Sprite
+                                                                  : cucumber2Sprite;
+            engine::Sprite* thumb = selectedTool == kPimpleTool  ? pimpleToolThumb
+                                    : selectedTool == kCucumber1 ? cucumber1Thumb
+                                                                 : cucumber2Thumb;
+            eraserBrush->setPosition(kEraserParked);
+            audio.stopEffect(loopId);
+            selectedTool = kNoTool;
+            returnTool(sprite, thumb, thumb->position());
+            break;
+        }
+        case kSteamer: {
+            eraserBrush->setPosition(kEraserParked);
+            audio.stopEffect(loopSoundOn);  // the steamer keeps its loop's id here
+            loopSoundOn = 0;
+            selectedTool = kNoTool;
+            steamParticle->setVisible(false);
+            // Taken from world into the panel's space, and that from world into the layer's.
+            const engine::Vec2 inPanel =
+                panelLayer->toNodeSpace(steamerThumb->position()).value_or(makeover::kNowhere);
+            returnTool(steamerSprite, steamerThumb, toNodeSpace(inPanel).value_or(makeover::kNowhere));
+            break;
+        }
+        case kRightEyePad:
+        case kLeftEyePad: {
+            const bool left = selectedTool == kLeftEyePad;
+            selectedTool = kNoTool;
+            returnTool(left ? leftEyePadSprite : rightEyePadSprite, left ? leftEyePadThumb : rightEyePadThumb,
+                       (left ? leftEyePadThumb : rightEyePadThumb)->position());
+            break;
+        }
+        default:
+            return;
+    }
+    EyeBlink();
+}
+
+// ---- The body-colour list and completion ----
+
+// While the list is open every touch end serves it: its arrows, else its thumbnails.
+void Spa::serveBodyColourList() {
+    if (makeover::arrowAccepts(pageDown, pageUp, touchLocation)) {
+        makeover::startPageTurn(pageDown, pageUp, bodyScroller);
+        MAKEOVER_DEFER(SetNext, 0.3);
+        return;
+    }
+    if (makeover::arrowAccepts(pageUp, pageDown, touchLocation)) {
+        makeover::startPageTurn(pageUp, pageDown, bodyScroller);
+        MAKEOVER_DEFER(SetBack, 0.3);
+        return;
+    }
+    const std::vector<engine::Layer*> pages{bodyPages[1], bodyPages[2]};
+    makeover::scanThumbs(makeover::shownPage(pages), 1300, 1311, tapLocation,
+                         [this](int tag, engine::Node* thumb) {
+                             selectedItemTag = tag;
+                             engine::log("Body No %d", tag - 1300);
+                             makeover::tapBounce(thumb);
+                             const engine::Vec2 body = bodySprite->position();
+                             makeover::starTrail(this, kScrollerZ, tapLocation, {body.x, body.y + 150});
+                             makeover::playTapSound();
+                             MAKEOVER_DEFER(SetObject, 0.5);
+                             return true;
+                         });
+}
+
+void Spa::SetNext() {
+    makeover::stepPage(bodyScroller, +1, 2, pageUp, pageDown);
+}
+
+void Spa::SetBack() {
+    makeover::stepPage(bodyScroller, -1, 2, pageUp, pageDown);
+}
+
+// The colour of the last tapped thumbnail: body, its photo copy and the closed eyes.
+void Spa::SetObject() {
+    if (selectedItemTag <= 1300 || selectedItemTag > 1399) return;
+    Body_No = selectedItemTag - 1300;
+    makeover::playSparkleSound();
+    const engine::Vec2 body = bodySprite->position();
+    makeover::sparkleBurst(this, 200, {body.x, body.y + 150});
+    const std::string picture = engine::format("Mackup_Use_body%d.png", Body_No);
+    bodySprite->setTexture(picture);
+    bodyCopy->setTexture(picture);
+    eyeCloseSprite->setTexture(engine::format("Eye_close%d.png", Body_No));
+    if (!stepDone[21]) setStep(21);
+}
+
+// Once all 21 steps are done, once per visit: the panel opens with its Level
+// pulse and the visit is counted.
+void Spa::level_complite() {
+    const int done = makeover::countDone(stepDone, 1, 21);
+    engine::log("teeemp %d", done);
+    if (done != 21 || levelDone) return;
+    levelDone = true;
+    if (settingPanel) settingPanel->OpenSettingPanel();
+    makeover::addLevelComplet();
+}
+
+void Spa::playVoice() {
+    if (voiceId != 0) return;
+    voiceId = 1;
+    static const char* const kVoices[] = {"amazing.mp3",   "bravo.mp3",    "excellent.mp3",
+                                          "fantastic.mp3", "perfect.mp3",  "verygood.mp3",
+                                          "thankyou.mp3",  "thankyou.mp3", "cool.mp3"};
+    const int n = static_cast<int>(engine::random32() % 9) + 1;
+    voiceId = engine::Audio::instance().playEffect(kVoices[n - 1], false, 1.0f, 0.0f, 1.0f);
+    MAKEOVER_DEFER(setVoice, 1.05);
+}
+
+void Spa::setVoice() {
+    voiceId = 0;
 }
 
 void Spa::describeState(nlohmann::json& state) const {

@@ -175,7 +175,13 @@ private:
 
     void buildPage(float stageX);
     void pageArrow(bool next);
-    bool pickUp();
+    int toolUnderTouch() const;
+    void pickUp(int tool);
+    void setStep(int flag);
+    void startToolLoop(const char* file);
+    void openBodyColourList();
     void releaseTool();
+    void returnTool(engine::Sprite* sprite, engine::Sprite* thumb, engine::Vec2 target);
+    void clearCoverage();
     void serveBodyColourList();
 };
