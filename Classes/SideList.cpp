@@ -84,10 +84,11 @@ void startPageTurn(engine::Node* tapped, engine::Node* other, ScrollLayer* scrol
     if (scroller) scroller->moveToBack(currentScreen, 0, 0.3f);
 }
 
-bool stepPage(ScrollLayer* scroller, int delta, int lastPage, engine::Node* pageUp, engine::Node* pageDown) {
+bool stepPage(ScrollLayer* scroller, int delta, int lastPage, engine::Node* pageUp, engine::Node* pageDown,
+              PageBounds bounds) {
     if (!scroller) return false;
     const int next = currentScreen + delta;
-    if (next < 1 || next > scroller->pageCount) return false;
+    if (bounds == PageBounds::Guarded && (next < 1 || next > scroller->pageCount)) return false;
     currentScreen = next;
     scroller->setToPage(currentScreen);
     if (delta > 0) {

@@ -78,11 +78,17 @@ bool arrowLive(const engine::Node* arrow, engine::Vec2 point);
 // SetNext or SetBack by 0.3 s.
 void startPageTurn(engine::Node* tapped, engine::Node* other, ScrollLayer* scroller);
 
+// Whether a page step stays within the list's pages (Guarded) or steps
+// currentScreen wherever it goes, as a step still pending after its list
+// closed and reset currentScreen does in the hair salon (Open).
+enum class PageBounds { Guarded, Open };
+
 // SetNext (+1) or SetBack (-1): currentScreen steps, the scroller shows that
 // page at once; SetNext dims pageDown on `lastPage`; SetBack dims pageUp on
 // page 1 and enables pageDown. Does nothing and returns false when there is no
-// list (closed) or it has no such page.
-bool stepPage(ScrollLayer* scroller, int delta, int lastPage, engine::Node* pageUp, engine::Node* pageDown);
+// list (closed) or, Guarded, it has no such page.
+bool stepPage(ScrollLayer* scroller, int delta, int lastPage, engine::Node* pageUp, engine::Node* pageDown,
+              PageBounds bounds = PageBounds::Guarded);
 
 // The thumbnails of `page` with tags lo..hi, in that order, whose box holds
 // the GL point `glPoint` carried into the page's space. onHit returns whether

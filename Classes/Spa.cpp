@@ -1,13 +1,458 @@
 #include "Spa.h"
 
+#include <nlohmann/json.hpp>
+
+#include "GameGlobals.h"
+#include "Placement.h"
+#include "ScrollLayer.h"
+#include "SideList.h"
+#include "SpaTables.h"
+#include "engine/actions/Instant.h"
+#include "engine/actions/Interval.h"
+#include "engine/core/Format.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+
+using makeover::indexedName;
+using makeover::placeSprite;
+using makeover::scaled;
+using makeover::scaleXY;
+
 namespace {
-constexpr int kPanelZ = 100;  // the settings panel above everything of the scene
+
+constexpr int kPanelZ = 100;    // the settings panel
+constexpr int kSideZ = 100000;  // the body-colour list's panel and arrows
+constexpr int kScrollerZ = 500000;
+constexpr int kOverlayZ = 15;
+constexpr int kDropZ = 10;
+constexpr int kPanelLayerZ = 10;
+constexpr int kArrowZ = 15;
+constexpr float kListParkX = 1024;  // plain: the closed list waits off screen to the right
+
+engine::Vec2 windowCentre() {
+    const engine::Size w = engine::Director::instance().windowSize();
+    return {w.width / 2, w.height / 2};
 }
+
+engine::Vec2 scaledPoint(spa::DesignPoint p) {
+    return scaled(p.x, p.y);
+}
+
+// A hidden duplicate of a face layer, drawn only into the photo.
+engine::Sprite* photoCopy(engine::Node* parent, const engine::Sprite* twin, const std::string& name) {
+    engine::Sprite* copy = placeSprite(parent, twin->file(), name, twin->position(), scaleXY(), 0);
+    copy->setFlipX(twin->flipX());
+    copy->setVisible(false);
+    return copy;
+}
+
+}  // namespace
 
 engine::Scene* Spa::createScene() {
     return makeover::createSceneOf<Spa>("Spa");
 }
 
 bool Spa::init() {
-    return initActivity(kPanelZ);
+    if (!engine::Layer::init()) return false;
+    engine::log("BodyNo %d", Body_No);
+    settingPanel = Setting_panel::create();
+    if (settingPanel) {
+        settingPanel->setName("settingPanel");
+        addChild(settingPanel, kPanelZ);
+    }
+    c = 1;
+    buildFace();
+    buildDirtPimplesAndHairs();
+    buildPhotoCopiesAndOverlays();
+    buildToolSprites();
+    buildPanel();
+    buildFaceDumy();
+    buildBodyColourList();
+    panelPage = 1;
+    Next_Tap();
+    registerSceneListeners();
+    if (isIphone5) applyTallScreen();
+    return true;
+}
+
+// Background, glitter, the body-colour list's panel and arrows, and the
+// character's parts.
+void Spa::buildFace() {
+    background = placeSprite(this, "Spa_BG.png", "background", windowCentre(), scaleXY(), 0);
+    engine::ParticleSystem* glitter = engine::ParticleSystem::create("Glitter.plist");
+    addChild(glitter, 0);
+    glitter->setPosition(windowCentre());
+    glitter->setScale(POSX, POSY);
+
+    sidePanel =
+        placeSprite(this, "Mackup_SidePanel.png", "sidePanel", scaled(700, 608.39f), scaleXY(), kSideZ);
+    sidePanel->setVisible(false);
+    pageUp = placeSprite(this, "Mackup_PanleUp.png", "pageUp", scaled(722.4f, 950), {0, 0}, kSideZ);
+    pageUp->setOpacity(makeover::kArrowDimmed);
+    pageDown = placeSprite(this, "Mackup_PanleDown.png", "pageDown", scaled(722.4f, 270), {0, 0}, kSideZ);
+    pageDown->setOpacity(makeover::kArrowEnabled);
+
+    shadowSprite =
+        placeSprite(this, "spa_char_shadow.png", "shadowSprite", scaled(375.51f, 341.78f), scaleXY(), 0);
+    // The eye white and the eyeball stand at plain numbers.
+    eyeBackSprite = placeSprite(this, "SpaChar_Eyeback.png", "eyeBackSprite", {384, 567.41f}, scaleXY(), 0);
+    eyeBallSprite =
+        placeSprite(this, "SpaChar_Eyeball.png", "eyeBallSprite", {385.5f, 567.41f}, scaleXY(), 0);
+    bodySprite = placeSprite(this, engine::format("Character_body%d.png", Body_No), "bodySprite",
+                             scaled(368.03f, 247.93f), scaleXY(), 0);
+    eyeLinerSprite =
+        placeSprite(this, "SpaChar_EyeLiner.png", "eyeLinerSprite", scaled(387.99f, 568.41f), scaleXY(), 0);
+    eyeLashSprite =
+        placeSprite(this, "SpaChar_Eyelash.png", "eyeLashSprite", scaled(388.49f, 559.42f), scaleXY(), 5);
+    eyeCloseSprite = placeSprite(this, engine::format("Eye_close%d.png", Body_No), "eyeCloseSprite",
+                                 scaled(387.49f, 578.39f), scaleXY(), 7);
+    eyeBrowSprite =
+        placeSprite(this, "SpaChar_eyebrow.png", "eyeBrowSprite", scaled(394.98f, 643.28f), scaleXY(), 0);
+    lipSprite = placeSprite(this, "SpaChar_Lip.png", "lipSprite", scaled(387, 401.18f), scaleXY(), 4);
+    hairSprite = placeSprite(this, "SpaChar_Hair.png", "hairSprite", scaled(406.46f, 734.13f), scaleXY(), 2);
+}
+
+// The four dirt layers, the probe, the pimples and the stray hairs with their
+// photo copies, and the eye dirt.
+void Spa::buildDirtPimplesAndHairs() {
+    const engine::Vec2 dirtAt = scaled(395.49f, 529.97f);
+    dirtSprite = placeSprite(this, "SpaMask_Dirt.png", "dirtSprite", dirtAt, scaleXY(), 0);
+    dirt1Sprite = placeSprite(this, "SpaMask_Dirt1.png", "dirt1Sprite", dirtAt, scaleXY(), 0);
+    dirt2Sprite = placeSprite(this, "SpaMask_Dirt2.png", "dirt2Sprite", dirtAt, scaleXY(), 0);
+    dirt3Sprite = placeSprite(this, "SpaMask_Dirt3.png", "dirt3Sprite", dirtAt, scaleXY(), 0);
+    // Behind the background, at the layer's origin until a stroke moves it.
+    dumyProbe = placeSprite(this, "Spa_pimpal1.png", "dumyProbe", {0, 0}, {1.1f * POSX, 1.1f * POSY}, -15);
+
+    // Pimples and their copies alternate in the drawing order; the copies
+    // wait at the origin until the copy pass below.
+    for (int i = 1; i <= 10; ++i) {
+        const int n = static_cast<int>(engine::random32() % 3) + 1;
+        const std::string picture = engine::format("Spa_pimpal%d.png", n);
+        pimples[i] = placeSprite(this, picture, indexedName("pimples", i), {0, 0}, scaleXY(), 0);
+        pimpleCopies[i] = placeSprite(this, picture, indexedName("pimpleCopies", i), {0, 0}, scaleXY(), 0);
+    }
+    for (int i = 1; i <= 10; ++i) pimples[i]->setPosition(scaledPoint(spa::kPimples[i - 1]));
+
+    // Picture numbers 1..4 in turn over both brows; the copies are added
+    // after all ten hairs.
+    int j = 1;
+    for (int k = 1; k <= 10; ++k) {
+        const std::string picture =
+            engine::format(k <= 5 ? "Spa_left_eybro%d.png" : "Spa_right_eybro%d.png", j);
+        strayHairs[k] = placeSprite(this, picture, indexedName("strayHairs", k), {0, 0}, scaleXY(), 0);
+        strayHairCopies[k] =
+            placeSprite(nullptr, picture, indexedName("strayHairCopies", k), {0, 0}, scaleXY(), 0);
+        j = j % 4 + 1;
+    }
+    for (int k = 1; k <= 10; ++k) strayHairs[k]->setPosition(scaledPoint(spa::kStrayHairs[k - 1]));
+
+    for (int i = 1; i <= 10; ++i) {
+        pimpleCopies[i]->setPosition(pimples[i]->position());
+        pimpleCopies[i]->setVisible(false);
+        strayHairCopies[i]->setScale(POSX, POSY);
+        strayHairCopies[i]->setPosition(strayHairs[i]->position());
+        strayHairCopies[i]->setVisible(false);
+        addChild(strayHairCopies[i], 0);
+    }
+
+    eyeDirtLeft =
+        placeSprite(this, "Spa_Eyemaskdirth1.png", "eyeDirtLeft", scaled(299.64f, 530.47f), scaleXY(), 0);
+    eyeDirtRight =
+        placeSprite(this, "Spa_Eyemaskdirth1.png", "eyeDirtRight", scaled(479.34f, 529.97f), scaleXY(), 0);
+    eyeDirtRight->setFlipX(true);
+}
+
+// The eight remaining photo copies, the four overlays and the photo itself.
+void Spa::buildPhotoCopiesAndOverlays() {
+    bodyCopy = photoCopy(this, bodySprite, "bodyCopy");
+    eyeBrowCopy = photoCopy(this, eyeBrowSprite, "eyeBrowCopy");
+    eyeDirtLeftCopy = photoCopy(this, eyeDirtLeft, "eyeDirtLeftCopy");
+    eyeDirtRightCopy = photoCopy(this, eyeDirtRight, "eyeDirtRightCopy");
+    dirtCopy = photoCopy(this, dirtSprite, "dirtCopy");
+    dirt1Copy = photoCopy(this, dirt1Sprite, "dirt1Copy");
+    dirt2Copy = photoCopy(this, dirt2Sprite, "dirt2Copy");
+    dirt3Copy = photoCopy(this, dirt3Sprite, "dirt3Copy");
+
+    const engine::Vec2 maskAt = scaled(390, 535.96f);
+    mask1Overlay = placeSprite(this, "Spa_Char_Mask1.png", "mask1Overlay", maskAt, scaleXY(), kOverlayZ);
+    mask2Overlay = placeSprite(this, "Spa_Char_Mask2.png", "mask2Overlay", maskAt, scaleXY(), kOverlayZ);
+    mask3Overlay = placeSprite(this, "Spa_Char_Mask3.png", "mask3Overlay", maskAt, scaleXY(), kOverlayZ);
+    for (engine::Sprite* mask : {mask1Overlay, mask2Overlay, mask3Overlay}) mask->setVisible(false);
+    // Shown until the first page reset hides it.
+    soapOverlay =
+        placeSprite(this, "Soap_Mask.png", "soapOverlay", scaled(389.49f, 529.97f), scaleXY(), kOverlayZ);
+
+    const engine::Size window = engine::Director::instance().windowSize();
+    photo = engine::RenderTexture::create(static_cast<int>(window.width), static_cast<int>(window.height));
+    if (photo) {
+        photo->setName("photo");
+        photo->setPosition(windowCentre());
+        addChild(photo, 0);
+    }
+}
+
+// The eraser brush, the tool sprites parked below the window at scale 0, the
+// two particle systems, the water drops and their drip.
+void Spa::buildToolSprites() {
+    eraserBrush =
+        placeSprite(this, "brush.png", "eraserBrush", scaled(-100, -100), {designScale, designScale}, -1);
+    eraserBrush->setBlend(engine::BlendFunc::erase());
+
+    const engine::Vec2 park = scaled(385.57f, -520);
+    auto tool = [this, park](const char* picture, const char* name) {
+        return placeSprite(this, picture, name, park, {0, 0}, 0);
+    };
+    soapSprite = tool("SoapUse.png", "soapSprite");
+    showerSprite = tool("ShowerUse.png", "showerSprite");
+    showerParticle = engine::ParticleSystem::create("shower2.plist");
+    showerParticle->setName("showerParticle");
+    showerParticle->setPosition(scaled(100, -1330));
+    showerParticle->setScale(POSX, POSY);
+    addChild(showerParticle, 9);
+    towelSprite = tool("Spa_Towel_Use.png", "towelSprite");
+    cucumber1Sprite = tool("Spa_use_cucumber.png", "cucumber1Sprite");
+    cucumber2Sprite = tool("Spa_use_cucumber.png", "cucumber2Sprite");
+
+    buildWaterDrops();
+
+    auto anchoredTool = [this](const char* picture, const char* name, engine::Vec2 anchor, engine::Vec2 at) {
+        engine::Sprite* sprite = placeSprite(nullptr, picture, name, at, {0, 0}, 0);
+        sprite->setAnchor(anchor);
+        addChild(sprite, 0);
+        return sprite;
+    };
+    const engine::Vec2 brushAnchor{0.5f, 0.3f};
+    const engine::Vec2 pinchAnchor{0.8f, 0.3f};
+    brush1Sprite = anchoredTool("Spa_UseBrush1.png", "brush1Sprite", brushAnchor, park);
+    brush2Sprite = anchoredTool("Spa_UseBrush2.png", "brush2Sprite", brushAnchor, park);
+    brush3Sprite = anchoredTool("Spa_UseBrush3.png", "brush3Sprite", brushAnchor, park);
+    tweezersSprite = anchoredTool("Spa_Twizzer_use2.png", "tweezersSprite", pinchAnchor, park);
+    pimpleToolSprite = anchoredTool("Pimple_Use.png", "pimpleToolSprite", pinchAnchor, park);
+    steamerSprite = anchoredTool("Spa_SteamerUse.png", "steamerSprite", brushAnchor, park);
+    leftEyePadSprite =
+        anchoredTool("Spa_Left_eyeUse.png", "leftEyePadSprite", brushAnchor, scaled(283.67f, -510.5f));
+    rightEyePadSprite =
+        anchoredTool("Spa_Right_eyeUse.png", "rightEyePadSprite", brushAnchor, scaled(487.33f, -509.5f));
+
+    steamParticle = engine::ParticleSystem::create("steam.plist");
+    steamParticle->setName("steamParticle");
+    steamParticle->setPosition(scaled(450, 216));
+    steamParticle->setScale(0.4f * designScale);
+    steamParticle->setVisible(false);
+    addChild(steamParticle, 5);
+
+    startDrip();
+}
+
+void Spa::buildWaterDrops() {
+    for (int n = 1; n <= 10; ++n) {
+        const spa::DropPlace& place = spa::kWaterDrops[n - 1];
+        const engine::Vec2 at = place.plain ? engine::Vec2(place.at.x, place.at.y) : scaledPoint(place.at);
+        waterDrops[n] = placeSprite(this, "Spa_Water_drop.png", indexedName("waterDrops", n), at,
+                                    {designScale, designScale}, kDropZ);
+    }
+}
+
+// Each drop falls 10 (plain) in its own time, shrinks, jumps back up and
+// grows again to scale 1, for ever.
+void Spa::startDrip() {
+    for (int n = 1; n <= 10; ++n) {
+        engine::Sprite* drop = waterDrops[n];
+        const engine::Vec2 at = drop->position();
+        const std::uint32_t r = engine::random32();
+        const float fall = static_cast<float>((r % 20) / 2) * 0.2f;
+        drop->runAction(engine::RepeatForever::create(engine::Sequence::create({
+            engine::MoveTo::create(fall, {at.x, at.y - 10}),
+            engine::ScaleTo::create(0.3f, 0),
+            engine::MoveTo::create(0.01f, {at.x, at.y + 10}),
+            engine::ScaleTo::create(0.3f, 1),
+        })));
+    }
+}
+
+// The bottom panel: strip, the 20 items at their row heights, the arrows.
+void Spa::buildPanel() {
+    panelLayer = engine::Layer::create();
+    panelLayer->setName("panelLayer");
+    panelLayer->setPositionY(10);
+    addChild(panelLayer, kPanelLayerZ);
+    panelStrip = placeSprite(panelLayer, "Spa_Panel.png", "panelStrip", scaled(385, 100), scaleXY(), 0);
+    for (const spa::PanelItem& item : spa::panelItems()) {
+        this->*item.member =
+            placeSprite(panelLayer, item.picture, item.name, {0, item.y * POSY}, scaleXY(), item.z);
+    }
+    pimpleToolThumb->setRotation(10);
+    panelNext =
+        placeSprite(panelLayer, "Spa_Next.png", "panelNext", scaled(733.96f, 137.24f), scaleXY(), kArrowZ);
+    panelPrev =
+        placeSprite(panelLayer, "Spa_Prev.png", "panelPrev", scaled(30.69f, 136.16f), scaleXY(), kArrowZ);
+    panelPrev->setOpacity(makeover::kArrowDimmed);
+}
+
+// The 70 coverage points behind the background; only 1..45 are placed.
+void Spa::buildFaceDumy() {
+    for (int k = 1; k <= spa::kFaceDumyCount; ++k) {
+        FaceDumy[k] = placeSprite(this, "Spa_pimpal1.png", indexedName("FaceDumy", k), {0, 0}, scaleXY(), -1);
+        if (k <= spa::kPlacedFaceDumy) FaceDumy[k]->setPosition(scaledPoint(spa::kFaceDumy[k - 1]));
+    }
+}
+
+void Spa::buildBodyColourList() {
+    makeover::Catalogue colours = makeover::bodyColourCatalogue();
+    colours.anchorPages = true;
+    const std::vector<engine::Layer*> pages = makeover::buildCataloguePages(colours, "bodyPages");
+    for (std::size_t k = 0; k < pages.size() && k + 1 < std::size(bodyPages); ++k)
+        bodyPages[k + 1] = pages[k];
+    bodyScroller = makeover::makeSideScroller(this, pages, 50 - iphone5_Pos, scaled(330, 250), kScrollerZ,
+                                              kListParkX, "bodyScroller");
+}
+
+void Spa::applyTallScreen() {
+    setScaleY(0.75f);
+    background->setScaleY(1.35f);
+    panelLayer->setPositionY(-130);
+    panelStrip->setScaleY(1.2f);
+}
+
+void Spa::Next_Tap() {
+    buildPage(1200 * POSX);
+}
+
+void Spa::Prev_Tap() {
+    buildPage(-200 * POSX);
+}
+
+// Stages every item off screen at stageX and slides the page's own in.
+void Spa::buildPage(float stageX) {
+    MAKEOVER_DEFER(setTouchOn, 0.2);
+    Reset();
+    for (spa::SpriteMember member : spa::stagingOrder()) (this->*member)->setPositionX(stageX);
+    const int group = spa::washGroupOf(panelPage);
+    if (group != 0) washGroup = group;
+    for (const spa::PagePlace& place : spa::pageLayout(panelPage)) {
+        engine::Sprite* item = this->*place.member;
+        item->runAction(engine::Sequence::create({
+            engine::DelayTime::create(0),
+            engine::MoveTo::create(0.2f, {place.x * POSX, item->position().y}),
+        }));
+    }
+}
+
+void Spa::Reset() {
+    for (int n = 1; n <= 10; ++n) waterDrops[n]->setOpacity(0);
+    dropCount = 0;
+    loopSoundOn = 0;
+    washGroup = 0;
+    for (engine::Sprite* thumb : {cucumber1Thumb, cucumber2Thumb}) {
+        thumb->stopAllActions();
+        thumb->setScale(designScale);
+    }
+    for (engine::Sprite* slice : {cucumber1Sprite, cucumber2Sprite}) {
+        slice->stopAllActions();
+        slice->setScale(0);
+    }
+    cucumber1Thumb->setTag(0);
+    cucumber2Thumb->setTag(0);
+    for (engine::Sprite* pad : {leftEyePadSprite, rightEyePadSprite}) {
+        pad->stopAllActions();
+        pad->unscheduleAll();
+    }
+    rightEyePadSprite->setScale(0);
+    leftEyePadSprite->setScale(0);
+    for (engine::Sprite* thumb : {leftEyePadThumb, rightEyePadThumb}) {
+        thumb->setScale(designScale);
+        thumb->setTag(0);
+        thumb->setLocalZ(15);
+    }
+    for (engine::Sprite* overlay : {soapOverlay, mask1Overlay, mask2Overlay, mask3Overlay})
+        overlay->setVisible(false);
+    for (engine::Sprite* overlay : {mask1Overlay, mask2Overlay, mask3Overlay, soapOverlay})
+        overlay->setTag(0);
+    if (photo) {
+        photo->clear(0, 0, 0, 0);
+        photo->setLocalZ(-1);
+    }
+    eraserBrush->setScale(designScale);
+
+    // The body-colour list closes.
+    pageUp->setScale(0);
+    pageDown->setScale(0);
+    sidePanel->setVisible(false);
+    currentScreen = 1;
+    pageUp->setOpacity(makeover::kArrowDimmed);
+    pageDown->setOpacity(makeover::kArrowEnabled);
+    if (bodyScroller) bodyScroller->setPositionX(kListParkX);
+
+    bodyColorThumb->setTag(0);
+    dumyCount = 0;
+    soapThumb->setTag(0);
+    for (int k = 1; k <= spa::kFaceDumyCount; ++k) FaceDumy[k]->setTag(0);
+    cucumber2Eye = 0;
+    cucumber1Eye = 0;
+    EyeBlink();
+}
+
+// The eyes close for 0.2 s out of every 2.2 s, unless a cucumber slice lies on an eye.
+void Spa::EyeBlink() {
+    if (cucumber1Eye != 0 || cucumber2Eye != 0) return;
+    eyeCloseSprite->stopAllActions();
+    eyeLashSprite->stopAllActions();
+    eyeCloseSprite->runAction(engine::RepeatForever::create(engine::Sequence::create({
+        engine::Show::create(),
+        engine::DelayTime::create(0.2f),
+        engine::Hide::create(),
+        engine::DelayTime::create(2),
+    })));
+    eyeLashSprite->runAction(engine::RepeatForever::create(engine::Sequence::create({
+        engine::Hide::create(),
+        engine::DelayTime::create(0.2f),
+        engine::Show::create(),
+        engine::DelayTime::create(2),
+    })));
+}
+
+void Spa::StopeEyeBlink() {
+    eyeCloseSprite->stopAllActions();
+    eyeLashSprite->stopAllActions();
+    eyeCloseSprite->setVisible(true);
+    eyeLashSprite->setVisible(false);
+}
+
+bool Spa::onTouchBegan(engine::Touch* touch) {
+    touchLocation = makeover::touchInNode(this, touch);
+    return true;
+}
+
+void Spa::onTouchMoved(engine::Touch* touch) {
+    touchLocation = makeover::touchInNode(this, touch);
+}
+
+void Spa::onTouchEnded(engine::Touch* touch) {
+    touchLocation = makeover::touchInNode(this, touch);
+}
+
+void Spa::describeState(nlohmann::json& state) const {
+    auto point = [](engine::Vec2 p) { return nlohmann::json{p.x, p.y}; };
+    state["touchLocation"] = point(touchLocation);
+    state["tapLocation"] = point(tapLocation);
+    state["panelTouchLocation"] = point(panelTouchLocation);
+    state["panelPage"] = panelPage;
+    state["washGroup"] = washGroup;
+    state["cucumber1Eye"] = cucumber1Eye;
+    state["cucumber2Eye"] = cucumber2Eye;
+    state["selectedTool"] = selectedTool;
+    state["dumyCount"] = dumyCount;
+    state["voiceId"] = voiceId;
+    state["loopSoundOn"] = loopSoundOn;
+    state["loopSoundId"] = loopSoundId;
+    state["dropCount"] = dropCount;
+    state["stepDone"] = std::vector<bool>(std::begin(stepDone), std::end(stepDone));
+    state["levelDone"] = levelDone;
+    state["pluckedCount"] = pluckedCount;
+    state["pimpleCount"] = pimpleCount;
+    state["selectedItemTag"] = selectedItemTag;
 }
