@@ -300,8 +300,10 @@ struct Generated {
 Generated generate(const fs::path& dir, const std::string& manifestText) {
     fs::create_directories(dir);
     std::ofstream(dir / "manifest.tsv") << manifestText;
-    std::string cmd = "'" + generator().string() + "' '" + (dir / "manifest.tsv").string() + "' '" +
-                      (dir / "pack").string() + "' > '" + (dir / "out.txt").string() + "' 2>&1";
+    std::string cmd;
+    for (const fs::path& part : {generator(), dir / "manifest.tsv", dir / "pack"})
+        cmd.append("'").append(part.string()).append("' ");
+    cmd.append("> '").append((dir / "out.txt").string()).append("' 2>&1");
     int rc = std::system(cmd.c_str());
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readText(dir / "out.txt")};
 }
