@@ -520,6 +520,25 @@ TEST(HairSalonPanel, PagingPressesTheArrowAndPopsTheNewItems) {
     EXPECT_EQ(h.panelPage, 3);
 }
 
+// Choosing stops every item's actions, a pop still growing the page among
+// them: the page's items still end at full size.
+TEST(HairSalonPanel, ChoosingDuringThePopLeavesThePageAtFullSize) {
+    Salon s;
+    s.tap(kNext);
+    s.stage.wait(0.05);
+    ASSERT_LT(s.salon->panelItems[5]->scaleY(), 0.9f) << "the pop is still growing";
+    s.tap(itemPoint(s, 5));
+    s.stage.wait(1);
+    const HairSalon& h = *s.salon;
+    EXPECT_TRUE(h.isTrimmer);
+    for (int n = 4; n <= 6; ++n) {
+        EXPECT_FLOAT_EQ(h.panelItems[n]->scaleX(), 1) << n;
+        EXPECT_FLOAT_EQ(h.panelItems[n]->scaleY(), 1) << n;
+    }
+    EXPECT_EQ(h.panelItems[5]->runningActionCount(), 1) << "the hop";
+    EXPECT_FLOAT_EQ(h.panelItems[1]->scaleY(), 0) << "other pages stay flat";
+}
+
 // ---- the body-colour list ----
 
 // The thumbnail of body colour n on its page, in the world: pages stand at
