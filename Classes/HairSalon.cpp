@@ -366,6 +366,9 @@ void HairSalon::ResetAllFlag() {
     engine::Audio::instance().stopAllEffects();
     dryerParticle->setPosition(kParked);
     oilParticle->setPosition(kParked);
+    // A tapped arrow's bounce would otherwise grow it back on a closed list.
+    pageUp->stopAllActions();
+    pageDown->stopAllActions();
     pageUp->setScale(0);
     pageDown->setScale(0);
     sidePanel->setVisible(false);

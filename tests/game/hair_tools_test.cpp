@@ -655,6 +655,31 @@ TEST(HairSalonBodyColour, APendingStepAfterTheListClosedStillRunsAndCrashesNothi
     EXPECT_FALSE(s.salon->sidePanel->visible());
 }
 
+// Closing the list while a tapped arrow still bounces: the arrows stay
+// hidden, whichever page step follows.
+TEST(HairSalonBodyColour, ClosingTheListDuringAnArrowsBounceKeepsTheArrowsHidden) {
+    for (const bool down : {true, false}) {
+        SCOPED_TRACE(down ? "down" : "up");
+        Salon s;
+        openBodyList(s);
+        if (!down) {
+            s.tap(kPageDown);
+            s.stage.wait(0.5);
+        }
+        s.tap(down ? kPageDown : kPageUp);
+        s.stage.wait(0.1);
+        s.tap(itemPoint(s, 24));
+        s.stage.wait(1);
+        const HairSalon& h = *s.salon;
+        EXPECT_EQ(currentScreen, down ? 2 : 0) << "the pending step still ran";
+        for (const Sprite* arrow : {h.pageUp, h.pageDown}) {
+            EXPECT_FLOAT_EQ(arrow->scaleX(), 0);
+            EXPECT_FLOAT_EQ(arrow->scaleY(), 0);
+        }
+        EXPECT_FALSE(h.sidePanel->visible());
+    }
+}
+
 TEST(HairSalonBodyColour, ChoosingTheColourCarriesToTheNextVisit) {
     auto run = harness::run(harness::script("hair_body_colour.txt"), {"--start", "HairSalon"});
     ASSERT_EQ(run.status, 0) << run.output;
