@@ -1,8 +1,9 @@
 #pragma once
 // The hair salon (level 2): the girl's hair as 243 strand sprites on fixed
-// roots, wearing the default hairstyle when the salon opens, the bottom
-// panel's 25 items (nine hair tools, fifteen colour bottles, the body colour)
-// and the parked body-colour list. So far the tools are not in hand.
+// roots, wearing the default hairstyle when the salon opens, and the bottom
+// panel's 25 items: nine hair tools that cut, shave, regrow, comb, blow,
+// straighten and curl the strands under the finger, fifteen colour bottles
+// and the body-colour list.
 #include <vector>
 
 #include "ActivityFrame.h"
@@ -23,15 +24,39 @@ public:
     static engine::Scene* createScene();
     bool init() override;
 
+    // Touch handling: every touch is claimed; an item or panel arrow takes a
+    // touch as it begins, every drag step of 10 or more runs the tool in hand.
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+
     // The panel.
+    void scrollTouchHandler(int item);
     void resetPosition();
     void ResetAllFlag();
+    void doneCheck() {}
 
-    // What the set-up styles the strands with.
+    // The tools, each with the touch point in the scene layer's space.
+    void HairOilMethod(engine::Vec2 point);
+    void CombMethod(engine::Vec2 point);
     void BlowerMethod(engine::Vec2 point);
+    void SccisorMethod(engine::Vec2 point);
+    void TrimmerMethod(engine::Vec2 point);
+    void RazorMethod(engine::Vec2 point);
+    void StraightMethod(engine::Vec2 point);
+    void CurlMethod(engine::Vec2 point);
+    void SoftCurlMethod(engine::Vec2 point);
+    void ColorMethod(engine::Vec2 point);
+    void ParticleGenerator(engine::Sprite* strand, engine::Vec2 point, float fraction);
     void SetPreviousRotation();
     float changingAngleAccordingToCoordinateSystem(engine::Vec2 root, engine::Vec2 point, float angle);
+    void RemoveChildSeq(engine::Node* node);
     void SetDefaultHait();
+
+    // The body-colour list's deferred steps.
+    void SetNext();
+    void SetBack();
+    void SetObject();
 
     void describeState(nlohmann::json& state) const override;
 
@@ -117,4 +142,11 @@ private:
     };
     template <class Fn>
     void forEachStrand(Fn&& fn);
+
+    bool strandUnder(const engine::Sprite* strand, engine::Vec2 point, bool mustBeVisible) const;
+    void restyle(engine::Vec2 point, int hairType);
+    void turnPanelPage(int step);
+    void startBlowerFlap();
+    void bodyListTap();
+    std::vector<engine::Layer*> bodyPageList() const;
 };
