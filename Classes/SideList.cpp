@@ -22,9 +22,10 @@ Catalogue bodyColourCatalogue() {
 
 std::vector<engine::Layer*> buildCataloguePages(const Catalogue& catalogue, const std::string& pageMember) {
     std::vector<engine::Layer*> pages;
-    const float x = engine::Director::instance().windowSize().width / 2 + catalogue.dx;
+    const float columnX = engine::Director::instance().windowSize().width / 2 + catalogue.dx;
     int number = 1;
     for (const CataloguePage& spec : catalogue.pages) {
+        const float x = columnX + spec.dx;
         engine::Layer* page = engine::Layer::create();
         page->setName(engine::format("%s[%d]", pageMember.c_str(), number));
         if (catalogue.anchorPages) page->setAnchor({0, 0.5f});
@@ -69,8 +70,11 @@ engine::Node* shownPage(const std::vector<engine::Layer*>& pages) {
 
 bool arrowAccepts(const engine::Node* arrow, const engine::Node* other, engine::Vec2 point) {
     if (!arrow || !other) return false;
-    return arrow->boundingBox().containsPoint(point) && arrow->opacity() == kArrowEnabled &&
-           arrow->runningActionCount() == 0 && other->runningActionCount() == 0;
+    return arrowLive(arrow, point) && arrow->runningActionCount() == 0 && other->runningActionCount() == 0;
+}
+
+bool arrowLive(const engine::Node* arrow, engine::Vec2 point) {
+    return arrow && arrow->boundingBox().containsPoint(point) && arrow->opacity() == kArrowEnabled;
 }
 
 void startPageTurn(engine::Node* tapped, engine::Node* other, ScrollLayer* scroller) {
@@ -80,10 +84,11 @@ void startPageTurn(engine::Node* tapped, engine::Node* other, ScrollLayer* scrol
     if (scroller) scroller->moveToBack(currentScreen, 0, 0.3f);
 }
 
-bool stepPage(ScrollLayer* scroller, int delta, int lastPage, engine::Node* pageUp, engine::Node* pageDown) {
+bool stepPage(ScrollLayer* scroller, int delta, int lastPage, engine::Node* pageUp, engine::Node* pageDown,
+              PageBounds bounds) {
     if (!scroller) return false;
     const int next = currentScreen + delta;
-    if (next < 1 || next > scroller->pageCount) return false;
+    if (bounds == PageBounds::Guarded && (next < 1 || next > scroller->pageCount)) return false;
     currentScreen = next;
     scroller->setToPage(currentScreen);
     if (delta > 0) {

@@ -24,11 +24,13 @@ constexpr int kArrowEnabled = 255;
 constexpr int kArrowDimmed = 150;
 
 // One page: its item numbers from the lowest thumbnail up (kNoneItem for the
-// none thumbnail), the y of the lowest one and the gap between thumbnails.
+// none thumbnail), the y of the lowest one, the gap between thumbnails and how
+// far the page's column stands right of the catalogue's.
 struct CataloguePage {
     std::vector<int> items;
     float firstY = 0;
     float gap = 0;
+    float dx = 0;
 };
 
 struct Catalogue {
@@ -51,9 +53,9 @@ struct Catalogue {
 Catalogue bodyColourCatalogue();
 
 // The page layers of a catalogue with their thumbnails, page 1 first, each
-// named pageMember[p] (p from 1). Thumbnails stand at (W/2 + dx, y); y goes up
-// by each picture's unscaled height plus the gap (truncated to an integer
-// unless the catalogue says otherwise).
+// named pageMember[p] (p from 1). Thumbnails stand at (W/2 + the catalogue's
+// dx + the page's dx, y); y goes up by each picture's unscaled height plus the
+// gap (truncated to an integer unless the catalogue says otherwise).
 std::vector<engine::Layer*> buildCataloguePages(const Catalogue& catalogue, const std::string& pageMember);
 
 // The scroller over `pages` (offset and page origin as ScrollLayer takes
@@ -68,17 +70,25 @@ engine::Node* shownPage(const std::vector<engine::Layer*>& pages);
 // An arrow takes a tap in its box while it is enabled (opacity 255) and
 // neither arrow runs an action.
 bool arrowAccepts(const engine::Node* arrow, const engine::Node* other, engine::Vec2 point);
+// The same without the idle test, for lists that hold the touch lock instead.
+bool arrowLive(const engine::Node* arrow, engine::Vec2 point);
 
 // The accepted arrow tap: the tap sound, the arrow bounces, the other arrow is
 // enabled and the list slides out to the right in 0.3 s. The scene defers its
 // SetNext or SetBack by 0.3 s.
 void startPageTurn(engine::Node* tapped, engine::Node* other, ScrollLayer* scroller);
 
+// Whether a page step stays within the list's pages (Guarded) or steps
+// currentScreen wherever it goes, as a step still pending after its list
+// closed and reset currentScreen does in the hair salon (Open).
+enum class PageBounds { Guarded, Open };
+
 // SetNext (+1) or SetBack (-1): currentScreen steps, the scroller shows that
 // page at once; SetNext dims pageDown on `lastPage`; SetBack dims pageUp on
 // page 1 and enables pageDown. Does nothing and returns false when there is no
-// list (closed) or it has no such page.
-bool stepPage(ScrollLayer* scroller, int delta, int lastPage, engine::Node* pageUp, engine::Node* pageDown);
+// list (closed) or, Guarded, it has no such page.
+bool stepPage(ScrollLayer* scroller, int delta, int lastPage, engine::Node* pageUp, engine::Node* pageDown,
+              PageBounds bounds = PageBounds::Guarded);
 
 // The thumbnails of `page` with tags lo..hi, in that order, whose box holds
 // the GL point `glPoint` carried into the page's space. onHit returns whether

@@ -5,10 +5,8 @@
 
 namespace engine {
 
-std::string format(const char* fmt, ...) {
+std::string vformat(const char* fmt, va_list args) {
     if (!fmt) return {};
-    va_list args;
-    va_start(args, fmt);
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(nullptr, 0, fmt, copy);
@@ -19,6 +17,13 @@ std::string format(const char* fmt, ...) {
         // C++17 strings own their terminator slot, so n + 1 bytes are writable.
         std::vsnprintf(out.data(), out.size() + 1, fmt, args);
     }
+    return out;
+}
+
+std::string format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string out = vformat(fmt, args);
     va_end(args);
     return out;
 }

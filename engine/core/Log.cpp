@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/Format.h"
+
 namespace engine {
 
 namespace {
@@ -39,16 +41,7 @@ void log(const char* format, ...) {
     if (!format) return;
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string line;
-    if (n > 0) {
-        std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(buf.data(), buf.size(), format, args);
-        line.assign(buf.data(), static_cast<std::size_t>(n));
-    }
+    std::string line = vformat(format, args);
     va_end(args);
     emit(line);
 }

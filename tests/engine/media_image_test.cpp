@@ -13,12 +13,15 @@ using namespace media_test;
 using engine::Image;
 
 Image gradient(int w, int h) {
-    Image image{w, h, {}};
+    Image image{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+    std::uint8_t* p = image.rgba.data();
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.rgba.insert(image.rgba.end(),
-                              {static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 30), 77,
-                               static_cast<std::uint8_t>(x == 0 ? 0 : 255 - y * 20)});
+        for (int x = 0; x < w; ++x, p += 4) {
+            p[0] = static_cast<std::uint8_t>(x * 40);
+            p[1] = static_cast<std::uint8_t>(y * 30);
+            p[2] = 77;
+            p[3] = static_cast<std::uint8_t>(x == 0 ? 0 : 255 - y * 20);
+        }
     return image;
 }
 

@@ -85,6 +85,22 @@ TEST(SideListCatalogue, NoneThumbnailKeepsItsScaleWhereTheCatalogueSaysSo) {
     EXPECT_EQ(pages[0]->name(), "itemPages[4][1]");
 }
 
+TEST(SideListCatalogue, APagesOwnColumnOffsetAddsToTheCatalogues) {
+    stage::Stage stage;
+    stage.run(engine::Scene::create());
+    Catalogue c;
+    c.tagBase = 300;
+    c.picture = "Mackup_Thumb_necklase%d.png";
+    c.dx = 2;
+    c.pages = {{{1}, 120, 10, 5}, {{8}, 240, 0}};
+    auto pages = makeover::buildCataloguePages(c, "itemPages[3]");
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_NE(pages[0]->childByTag(301), nullptr);
+    ASSERT_NE(pages[1]->childByTag(308), nullptr);
+    EXPECT_FLOAT_EQ(pages[0]->childByTag(301)->position().x, 384 + 2 + 5);
+    EXPECT_FLOAT_EQ(pages[1]->childByTag(308)->position().x, 384 + 2);
+}
+
 TEST(SideListPaging, StepsDimTheArrowsAtTheEndsAndNeverLeaveTheList) {
     BodyList list;
     list.scroller->setToPage(1);
@@ -117,6 +133,20 @@ TEST(SideListPaging, ArrowsTakeTapsOnlyEnabledAndIdle) {
     EXPECT_FALSE(makeover::arrowAccepts(list.pageUp, list.pageDown, {722.4f, 950})) << "the other bounces";
     list.stage.wait(0.4);
     EXPECT_TRUE(makeover::arrowAccepts(list.pageDown, list.pageUp, onDown));
+}
+
+TEST(SideListPaging, ALiveArrowNeedsItsBoxAndFullOpacityButNoRest) {
+    BodyList list;
+    const engine::Vec2 onDown{722.4f, 270};
+    makeover::startPageTurn(list.pageDown, list.pageUp, list.scroller);
+    EXPECT_TRUE(makeover::arrowLive(list.pageDown, onDown)) << "bouncing is no reason to refuse";
+    EXPECT_FALSE(makeover::arrowLive(list.pageDown, {100, 100}));
+    list.pageDown->setOpacity(makeover::kArrowDimmed);
+    EXPECT_FALSE(makeover::arrowLive(list.pageDown, onDown));
+    list.pageDown->setOpacity(makeover::kArrowEnabled);
+    list.pageDown->setScale(0);
+    EXPECT_FALSE(makeover::arrowLive(list.pageDown, onDown)) << "a closed list's arrow";
+    EXPECT_FALSE(makeover::arrowLive(nullptr, onDown));
 }
 
 TEST(SideListScan, FindsTheShownPagesThumbnailsInTagOrder) {

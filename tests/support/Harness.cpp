@@ -97,7 +97,10 @@ Run run(const std::string& scriptText, const std::vector<std::string>& args) {
     }
     std::string cmd = "cd " + quote(r.dir) + " && " + quote(MAKEOVER_BINARY) + " --headless --script script.txt" +
                       " --events events.jsonl --writable " + quote(r.path("writable"));
-    for (const auto& a : args) cmd += " " + quote(a);
+    for (const auto& a : args) {
+        cmd += ' ';
+        cmd += quote(a);
+    }
     cmd += " > output.txt 2>&1";
     int raw = std::system(cmd.c_str());
     r.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
