@@ -81,10 +81,7 @@ constexpr const char* kBackKey = "back key";
 
 }  // namespace
 
-Monkey::Monkey(std::uint64_t seed, const std::vector<std::string>& flow)
-    : state_(seed ^ 0x6D6F6E6B65790000ull) {
-    for (const std::string& name : flow) order_.emplace(name, static_cast<long>(order_.size()));
-}
+Monkey::Monkey(std::uint64_t seed) : state_(seed ^ 0x6D6F6E6B65790000ull) {}
 
 // splitmix64: fully determined by its seed, the same on every platform.
 std::uint64_t Monkey::random() {
@@ -107,41 +104,70 @@ double Monkey::along(float from, float extent) {
     return static_cast<double>(lo + below(hi - lo + 1)) / 100;
 }
 
-// How much of its weight a group (or the back key) keeps in this scene, from
-// 1 down. What is taken just before another scene comes on is led there more
-// often than the scene's other groups only when it is a way out; that excess
-// counts against it when it leads back, to a scene before this one in the
-// game's flow. So the way back to the title is not taken in every visit of
-// level select and an activity is played a while before it is left, while
-// the ways on (a level's picture, the title's Play) keep their weight.
-double Monkey::staying(const std::string& group) {
+// How much more (above 1) or less (below 1) a group, or the back key, is
+// taken here, from what it was seen to do: one that brought new groups on
+// screen is taken more often; one that was often followed by another scene
+// coming on (the share of its taps in the last second before a change) is a
+// way out, and is hardly taken in the first kSettle events of a visit.
+double Monkey::pull(const std::string& group) {
     const std::string key = sceneClass_ + '\n' + group;
-    const auto exit = exits_.find(key);
-    if (exit == exits_.end()) return 1;
-    const long order = order_[sceneClass_];
-    double led = 0, back = 0;  // taps followed by a scene coming on, and by one found earlier
-    for (const auto& [to, n] : exit->second) {
-        led += static_cast<double>(n);
-        if (order_[to] < order) back += static_cast<double>(n);
-    }
     const double taken = static_cast<double>(std::max(1L, taken_[key]));
-    const double here = led / taken;
-    // The rest of the scene's groups, for comparison; until they have been
-    // taken a few times, as if they had led nowhere, so the first way out
-    // seen counts as one at once.
-    constexpr double kPrior = 20;
-    const double othersTaken = static_cast<double>(sceneTaken_[sceneClass_]) - taken;
-    const double base =
-        std::max(0.0, static_cast<double>(sceneExits_[sceneClass_]) - led) / (othersTaken + kPrior);
-    const double excess = base < 1 ? std::clamp((here - base) / (1 - base), 0.0, 1.0) : 0.0;
-    const double share = 1 - excess * back / led;
-    return share * share * share;
+    // A group that brought new ones on screen (level select's arrow, a
+    // panel's next page) is taken up to five times as often, so what lies a
+    // few steps in is reached.
+    const auto shown = reveals_.find(key);
+    const double reveal =
+        shown == reveals_.end() ? 1 : 1 + 4 * std::min(1.0, 4 * static_cast<double>(shown->second) / taken);
+    if (visitEvents_ >= kSettle) return reveal * balance(group);
+    // Early in a visit, a way out is hardly taken: a scene is played a while
+    // before it is left, and level select's arrows are tried before Home.
+    // Measured against the group of the scene least followed by a change, as
+    // in a short visit every tap is soon followed by one.
+    const double excess = floor_ < 1 ? std::clamp((leading(group) - floor_) / (1 - floor_), 0.0, 1.0) : 0.0;
+    const double stay = 1 - excess;
+    return reveal * balance(group) * stay * stay * stay * stay;
 }
 
-void Monkey::taken(const std::string& group) {
+// The scene a way out mostly led to; null for what is no way out (yet).
+const std::string* Monkey::leadsTo(const std::string& group) const {
+    if (leading(group) < 0.3) return nullptr;
+    const auto led = leadsTo_.find(sceneClass_ + '\n' + group);
+    if (led == leadsTo_.end()) return nullptr;
+    const std::string* best = nullptr;
+    long most = 0;
+    for (const auto& [scene, times] : led->second)
+        if (times > most) most = times, best = &scene;
+    return best;
+}
+
+// A way out to a scene entered often is taken less, against the least entered
+// scene that the ways out shown now lead to: level select's picture of a level
+// played many times yields to the one of a level hardly played.
+double Monkey::balance(const std::string& group) const {
+    const std::string* scene = leadsTo(group);
+    if (!scene) return 1;
+    const auto it = entered_.find(*scene);
+    const double times = it == entered_.end() ? 0 : static_cast<double>(it->second);
+    return std::max(0.02, (1.0 + static_cast<double>(leastShown_)) / (1.0 + times));
+}
+
+// The share of the times a group was taken here that another scene came on
+// soon after; 0 until it has been taken a few times.
+double Monkey::leading(const std::string& group) const {
+    const std::string key = sceneClass_ + '\n' + group;
+    const auto taken = taken_.find(key);
+    const auto led = exits_.find(key);
+    if (taken == taken_.end() || taken->second < 5 || led == exits_.end()) return 0;
+    return std::min(1.0, static_cast<double>(led->second) / static_cast<double>(taken->second));
+}
+
+// `moving` is how many of the group's targets ran an action when it was
+// taken; -1 for the back key, which always does something.
+void Monkey::taken(const std::string& group, long moving) {
     ++taken_[sceneClass_ + '\n' + group];
-    ++sceneTaken_[sceneClass_];
-    recent_.emplace_back(clock_, group);
+    lastTaken_ = group;
+    lastMoving_ = moving;
+    recent_.push_back({clock_, group, moving < 0});
 }
 
 // An aimed point goes back to the group aimed at last now and then (a button
@@ -150,7 +176,7 @@ void Monkey::taken(const std::string& group) {
 // a small button, but not a hundred times as often); the other half favour
 // the resting groups hit least so far, so a button that only shows after a
 // few steps (the last level's picture) is taken once it stands still. Both
-// weigh what leads out as staying() says.
+// weigh what leads out as pull() says.
 void Monkey::point(const Aim& aim, engine::Size world, int aimedPercent, bool begins, double& x, double& y) {
     if (aim.groups.empty() || below(100) >= aimedPercent) {
         x = along(0, world.width);
@@ -160,7 +186,7 @@ void Monkey::point(const Aim& aim, engine::Size world, int aimedPercent, bool be
     std::size_t chosen = 0;
     auto last = std::find_if(aim.groups.begin(), aim.groups.end(),
                              [&](const auto& g) { return aim.targets[g.front()].group == last_; });
-    if (last != aim.groups.end() && static_cast<double>(below(1000)) < 300 * staying(last_)) {
+    if (last != aim.groups.end() && static_cast<double>(below(1000)) < 300 * std::min(1.0, pull(last_))) {
         // A child taps the same thing again, and again.
         chosen = static_cast<std::size_t>(last - aim.groups.begin());
     } else {
@@ -183,7 +209,7 @@ void Monkey::point(const Aim& aim, engine::Size world, int aimedPercent, bool be
                 w = 100.0 * std::sqrt(static_cast<double>(area));
             }
             const auto weight =
-                w > 0 ? std::max<std::uint64_t>(1, static_cast<std::uint64_t>(w * staying(name))) : 0;
+                w > 0 ? std::max<std::uint64_t>(1, static_cast<std::uint64_t>(w * pull(name))) : 0;
             weights.push_back(weight);
             total += weight;
         }
@@ -200,7 +226,8 @@ void Monkey::point(const Aim& aim, engine::Size world, int aimedPercent, bool be
     ++hits_[target.group];
     last_ = target.group;
     // Where a touch begins is what the scene reacts to; where a drag ends seldom leads anywhere.
-    if (begins) taken(target.group);
+    if (begins)
+        taken(target.group, std::count_if(group.begin(), group.end(), [&](std::size_t i) { return aim.targets[i].moving; }));
     x = along(target.box.minX(), target.box.size.width);
     y = along(target.box.minY(), target.box.size.height);
 }
@@ -210,15 +237,24 @@ void Monkey::point(const Aim& aim, engine::Size world, int aimedPercent, bool be
 // button's way out often waits for its own animation to end).
 void Monkey::noteScene(const engine::Node* scene) {
     constexpr long kWindow = 60;  // frames
-    while (!recent_.empty() && recent_.front().first < clock_ - kWindow) recent_.pop_front();
+    while (!recent_.empty() && recent_.front().clock < clock_ - kWindow) recent_.pop_front();
     if (scene == scene_ && !sceneClass_.empty()) return;
     const engine::Node* layer = scene && !scene->children().empty() ? scene->children().front() : scene;
     const std::string name = layer ? layer->className() : std::string();
-    for (const auto& [when, group] : recent_) {
-        ++exits_[sceneClass_ + '\n' + group][name];
-        ++sceneExits_[sceneClass_];
+    // The way out is what was taken last that the scene answered: after it,
+    // a scene on its way out mostly ignores touches (and while it waits for
+    // its button's animation, it is tapped at all over). Failing that, what
+    // was taken last.
+    const Taken* way = nullptr;
+    for (const Taken& t : recent_)
+        if (t.responsive) way = &t;
+    if (!way && !recent_.empty()) way = &recent_.back();
+    if (way) {
+        ++exits_[sceneClass_ + '\n' + way->group];
+        ++leadsTo_[sceneClass_ + '\n' + way->group][name];
     }
-    order_.emplace(name, static_cast<long>(order_.size()));
+    ++entered_[name];
+    visitEvents_ = 0;
     scene_ = scene;
     sceneClass_ = name;
     recent_.clear();
@@ -247,10 +283,17 @@ long framesOf(const Command& c) {
 }  // namespace
 
 std::vector<Command> Monkey::next(const engine::Node* scene, engine::Size world) {
-    noteScene(scene);
     Aim aim;
     aim.targets = monkeyTargets(scene, world);
+    // Whether the scene answered what the last event took: more of it moves now.
+    if (scene == scene_ && !lastTaken_.empty() && !recent_.empty() && recent_.back().group == lastTaken_ &&
+        std::count_if(aim.targets.begin(), aim.targets.end(), [&](const MonkeyTarget& t) {
+            return t.moving && t.group == lastTaken_;
+        }) > lastMoving_)
+        recent_.back().responsive = true;
+    noteScene(scene);
     std::vector<std::pair<std::string_view, std::size_t>> index;  // group name -> its place in groups
+    bool revealed = false;                                        // a group this scene never showed before
     for (std::size_t i = 0; i < aim.targets.size(); ++i) {
         const std::string_view name = aim.targets[i].group;
         auto it = std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.first == name; });
@@ -258,61 +301,99 @@ std::vector<Command> Monkey::next(const engine::Node* scene, engine::Size world)
             index.emplace_back(name, aim.groups.size());
             aim.groups.emplace_back();
             aim.groups.back().push_back(i);
+            revealed = seen_.insert(sceneClass_ + '\n' + aim.targets[i].group).second || revealed;
         } else {
             aim.groups[it->second].push_back(i);
         }
     }
+    // What the last event took here brought something new on screen.
+    if (revealed && !lastTaken_.empty()) ++reveals_[sceneClass_ + '\n' + lastTaken_];
+    lastTaken_.clear();
+    floor_ = leading(kBackKey);
+    for (const auto& group : aim.groups) floor_ = std::min(floor_, leading(aim.targets[group.front()].group));
+    leastShown_ = -1;
+    auto shownLeads = [&](const std::string& group) {
+        if (const std::string* scene = leadsTo(group)) {
+            const auto it = entered_.find(*scene);
+            const long times = it == entered_.end() ? 0 : it->second;
+            if (leastShown_ < 0 || times < leastShown_) leastShown_ = times;
+        }
+    };
+    shownLeads(kBackKey);
+    for (const auto& group : aim.groups) shownLeads(aim.targets[group.front()].group);
+    leastShown_ = std::max(0L, leastShown_);
+
+    // Each kind of event and its share in percent.
+    enum Kind_ { Tap, Drag, Cancelled, SecondFinger, BackKey, PauseResume, Wait };
+    constexpr int kShare[] = {52, 16, 2, 2, 2, 2, 24};
+    int kind = 0;
+    for (long roll = below(100); roll >= kShare[kind];) roll -= kShare[kind++];
+    // The back key as pull() says: hardly at all early in a visit.
+    const double back = std::min(4.0, pull(kBackKey));
+    if (kind == BackKey && static_cast<double>(below(1000)) >= 1000 * back) kind = Tap;
+    if (kind != BackKey && back > 1 && static_cast<double>(below(1000)) < kShare[BackKey] * 10 * (back - 1))
+        kind = BackKey;
 
     std::vector<Command> out;
-    long roll = below(100);
-    // A back key that keeps leading to a scene seen often becomes a tap.
-    if (roll >= 65 && roll < 67 && static_cast<double>(below(1000)) >= 1000 * staying(kBackKey)) roll = 0;
-    if (roll < 45) {
-        Command c = make(Kind::Tap);
-        point(aim, world, 75, true, c.x, c.y);
-        out.push_back(c);
-    } else if (roll < 61) {
-        // Most drags carry something from one target to another (a tool onto the face).
-        Command c = make(Kind::Drag);
-        point(aim, world, 75, true, c.x, c.y);
-        point(aim, world, 50, false, c.x2, c.y2);
-        c.count = 2 + below(7);
-        out.push_back(c);
-    } else if (roll < 63) {
-        // A touch the system takes away halfway.
-        double x = 0, y = 0, x2 = 0, y2 = 0;
-        point(aim, world, 75, true, x, y);
-        point(aim, world, 0, false, x2, y2);
-        out = {touch(Kind::Down, x, y),     frames(1), touch(Kind::Move, x2, y2), frames(1),
-               touch(Kind::Cancel, x2, y2), frames(1)};
-    } else if (roll < 65) {
-        // A second finger lands while the first one drags.
-        double x = 0, y = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
-        point(aim, world, 75, true, x, y);
-        point(aim, world, 75, true, x2, y2);
-        point(aim, world, 50, false, x3, y3);
-        out = {touch(Kind::Down, x, y),
-               frames(1),
-               touch(Kind::Down, x2, y2, 1),
-               frames(1),
-               touch(Kind::Move, x3, y3),
-               touch(Kind::Move, x2, y2, 1),
-               frames(1),
-               touch(Kind::Up, x2, y2, 1),
-               frames(1),
-               touch(Kind::Up, x3, y3),
-               frames(1)};
-    } else if (roll < 67) {
-        taken(kBackKey);
-        out.push_back(make(Kind::Back));
-    } else if (roll < 70) {
-        out = {make(Kind::Pause), make(Kind::Resume)};
-    } else {
-        // Mostly a few frames; now and then up to a second and a half, so
-        // deferred steps and animations run their course between touches.
-        out.push_back(frames(below(7) == 0 ? 16 + below(75) : 1 + below(8)));
+    switch (kind) {
+        case Tap: {
+            Command c = make(Kind::Tap);
+            point(aim, world, 75, true, c.x, c.y);
+            out.push_back(c);
+            break;
+        }
+        case Drag: {
+            // Most drags carry something from one target to another (a tool onto the face).
+            Command c = make(Kind::Drag);
+            point(aim, world, 75, true, c.x, c.y);
+            point(aim, world, 50, false, c.x2, c.y2);
+            c.count = 2 + below(5);
+            out.push_back(c);
+            break;
+        }
+        case Cancelled: {
+            // A touch the system takes away halfway.
+            double x = 0, y = 0, x2 = 0, y2 = 0;
+            point(aim, world, 75, true, x, y);
+            point(aim, world, 0, false, x2, y2);
+            out = {touch(Kind::Down, x, y),     frames(1), touch(Kind::Move, x2, y2), frames(1),
+                   touch(Kind::Cancel, x2, y2), frames(1)};
+            break;
+        }
+        case SecondFinger: {
+            // A second finger lands while the first one drags.
+            double x = 0, y = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+            point(aim, world, 75, true, x, y);
+            point(aim, world, 75, true, x2, y2);
+            point(aim, world, 50, false, x3, y3);
+            out = {touch(Kind::Down, x, y),
+                   frames(1),
+                   touch(Kind::Down, x2, y2, 1),
+                   frames(1),
+                   touch(Kind::Move, x3, y3),
+                   touch(Kind::Move, x2, y2, 1),
+                   frames(1),
+                   touch(Kind::Up, x2, y2, 1),
+                   frames(1),
+                   touch(Kind::Up, x3, y3),
+                   frames(1)};
+            break;
+        }
+        case BackKey:
+            taken(kBackKey, -1);
+            out.push_back(make(Kind::Back));
+            break;
+        case PauseResume:
+            out = {make(Kind::Pause), make(Kind::Resume)};
+            break;
+        default:
+            // Mostly a few frames; now and then up to a second, so deferred
+            // steps and animations run their course between touches.
+            out.push_back(frames(below(8) == 0 ? 16 + below(45) : 1 + below(4)));
+            break;
     }
     for (const Command& c : out) clock_ += framesOf(c);
+    ++visitEvents_;
     return out;
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 // The stress run's random input, one event at a time so a run of any length
 // holds no more than its current event: taps, drags (some cancelled, some
-// with a second finger), back keys, pause and resume pairs and waits. A share
-// of the taps and drags is aimed at what the running scene shows, found in its
-// node tree, so every screen's buttons, tools and lists get touched. The
-// generator is its own, so the game's random source stays as the game uses
-// it: the same seed over the same game gives the same run.
+// with a second finger), back keys, pause and resume pairs and waits. Three
+// quarters of the touches are aimed at what the running scene shows, found in
+// its node tree, and the run learns as it goes which groups of targets bring
+// new ones on screen and which lead out of a scene, and where to; it takes
+// the ways to the scenes it entered least, so it gets into every scene and
+// through its tools and lists. The generator is its own, so the
+// game's random source stays as the game uses it: the same seed over the same
+// game gives the same run.
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,10 +41,7 @@ std::vector<MonkeyTarget> monkeyTargets(const engine::Node* root, engine::Size w
 
 class Monkey {
 public:
-    // `flow`: the game's scene classes in the order play leads through them
-    // (splash, title, level select, the activities); a way to an earlier one
-    // is a way back. Scenes not in it go after it as they are found.
-    explicit Monkey(std::uint64_t seed, const std::vector<std::string>& flow = {});
+    explicit Monkey(std::uint64_t seed);
 
     // The commands of the next event (a pause comes with its resume, a drag
     // with its moves), aimed at `scene` as it stands now; null aims nowhere.
@@ -56,22 +57,42 @@ private:
     // anywhere; `begins` when a touch begins there.
     void point(const Aim& aim, engine::Size world, int aimedPercent, bool begins, double& x, double& y);
     void noteScene(const engine::Node* scene);
-    double staying(const std::string& group);
-    void taken(const std::string& group);
+    double pull(const std::string& group);
+    double leading(const std::string& group) const;
+    const std::string* leadsTo(const std::string& group) const;
+    double balance(const std::string& group) const;
+    void taken(const std::string& group, long moving);
 
     std::uint64_t state_;
     std::map<std::string, long> hits_;  // aimed points by group, over the whole run
     std::string last_;                  // the group aimed at last
     // What the run learns of the game: per scene class and group (or the
-    // back key) how often it was taken and which scenes came on soon after.
+    // back key) how often it was taken, how often another scene came on soon
+    // after, and how often new groups came on screen after it.
     const engine::Node* scene_ = nullptr;
     std::string sceneClass_;
-    std::map<std::string, long> order_;                         // scene class -> its place in the flow
-    std::map<std::string, long> taken_;                         // scene class and group -> times
-    std::map<std::string, std::map<std::string, long>> exits_;  // ... -> scene that came on soon after
-    std::map<std::string, long> sceneTaken_, sceneExits_;       // the same summed by scene class
-    long clock_ = 0;                                            // frames of the events made so far
-    std::deque<std::pair<long, std::string>> recent_;           // (clock, group) taken lately in this scene
+    static constexpr long kSettle = 80;  // events of a visit before its ways out are taken freely
+    long visitEvents_ = 0;               // events since this scene came on
+    double floor_ = 0;                   // the least leading() of what the scene shows now
+    std::map<std::string, long> taken_;  // scene class and group -> times
+    std::map<std::string, long> exits_;  // ... -> times a scene came on soon after
+    long clock_ = 0;                     // frames of the events made so far
+    struct Taken {
+        long clock;
+        std::string group;
+        bool responsive;  // something of the group began to move after it was taken
+    };
+    std::deque<Taken> recent_;  // taken lately in this scene
+    std::set<std::string> seen_;                       // scene class and group shown so far
+    std::map<std::string, long> reveals_;              // ... -> times new groups came on after it was taken
+    std::string lastTaken_;                            // taken in the last event
+    long lastMoving_ = 0;                              // its targets that moved when it was taken
+    // Where the ways out led: scene class and group -> scene class -> times;
+    // and how often each scene came on. Of the ways out a scene shows, those
+    // to scenes entered least are taken most, so the run spreads over them.
+    std::map<std::string, std::map<std::string, long>> leadsTo_;
+    std::map<std::string, long> entered_;
+    long leastShown_ = 0;  // entries of the least entered scene the shown ways out lead to
 };
 
 }  // namespace makeover

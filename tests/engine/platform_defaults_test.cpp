@@ -1,5 +1,6 @@
 // User defaults: typed values that survive a restart, an atomic flush that a
 // kill cannot tear, and a damaged store kept aside rather than overwritten.
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,17 +33,30 @@ protected:
     }
     static engine::UserDefaults& defaults() { return engine::UserDefaults::instance(); }
     fs::path store() const { return root / "writable" / "defaults.json"; }
-    // Runs `step` over and over in a child process, which is killed after `micros`.
+    // Runs `step` over and over in a child process, which is killed `micros`
+    // after its first step has finished: so each round kills a process that is
+    // saving, however slowly a loaded machine runs it.
     static void killedWhile(useconds_t micros, const std::function<void(engine::UserDefaults&)>& step) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[0]);
             auto& d = engine::UserDefaults::instance();
             d.onWrite = nullptr;
             d.onFlush = nullptr;
             engine::setLogSink([](const std::string&) {});
+            step(d);
+            const char one = 1;
+            if (write(ready[1], &one, 1) != 1) _exit(1);
+            close(ready[1]);
             for (;;) step(d);
         }
+        close(ready[1]);
+        pollfd wait{ready[0], POLLIN, 0};
+        EXPECT_EQ(poll(&wait, 1, 60000), 1) << "the child never finished a step";
+        close(ready[0]);
         usleep(micros);
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
@@ -277,7 +291,7 @@ TEST_F(PlatformDefaults, AKillDuringAFlushLeavesOldOrNewValues) {
         defaults().load();
         EXPECT_EQ(logged("damaged"), 0);
         EXPECT_FALSE(fs::exists(store().string() + ".damaged"));
-        if (defaults().values().empty()) continue;  // killed before the first flush finished
+        ASSERT_FALSE(defaults().values().empty());  // killed after a first flush had finished
         ASSERT_EQ(defaults().values().size(), 2001u);
         const int gen = defaults().getInt("generation", -1);
         ASSERT_TRUE(gen == 0 || gen == 1);
