@@ -41,6 +41,8 @@ namespace {
 
 using Kind = Command::Kind;
 
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} * 1024 * 1024;
+
 // The stand-in host activity: records each request, and fails the lookup of
 // the methods it was told it lacks, as a host without them would.
 class RecordingHost : public engine::HostBackend {
@@ -142,10 +144,16 @@ bool Session::readScript(std::vector<Command>& commands) {
         fail("cannot read the script " + options_.script + ": " + std::strerror(errno), 2);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // A long replay is a few megabytes; read no more than the limit and one byte.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) {
+        fail(options_.script + ": larger than " + std::to_string(kMaxScriptBytes) + " bytes", 2);
+        return false;
+    }
     std::string error;
-    auto parsed = parseScript(text.str(), error);
+    auto parsed = parseScript(text, error);
     if (!parsed) {
         fail(options_.script + ": " + error, 2);
         return false;
@@ -358,7 +366,7 @@ bool Session::dump(const std::string& file, std::string& error) {
 // then reports how often each scene came on.
 bool Session::runMonkey(long events) {
     auto& director = engine::Director::instance();
-    Monkey monkey(options_.seed.value_or(1), sceneClasses());
+    Monkey monkey(options_.seed.value_or(1));
     for (long i = 0; i < events; ++i)
         for (const Command& c : monkey.next(director.runningScene(), director.windowSize()))
             if (!execute(c)) return false;

@@ -112,6 +112,17 @@ TEST(RunnerEdges, HelpIsTheWholeUsageOnStandardOutput) {
     EXPECT_EQ(out, "");
 }
 
+TEST(RunnerEdges, AScriptPastItsSizeLimitIsRefusedBeforeAnythingRuns) {
+    Scratch s;
+    const fs::path script = s.dir / "long.txt";
+    { std::ofstream(script) << "wait 1\n"; }
+    fs::resize_file(script, std::size_t{16} * 1024 * 1024 + 1);  // sparse: costs no disk
+    const auto r = harness::run("", {"--script", script.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("larger than 16777216 bytes"), std::string::npos) << r.output;
+    EXPECT_TRUE(r.of("scene").empty());
+}
+
 TEST(RunnerEdges, AGlobalTheLaunchWorksOutIsRefusedNamingItsOption) {
     const auto r = harness::run("frames 1\n", {"--global", "isIphone5=true"});
     EXPECT_EQ(r.status, 2);
