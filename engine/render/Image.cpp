@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/render/Texture.h"
+
 namespace engine {
 
 namespace {
@@ -72,12 +74,55 @@ std::optional<Image> loadPng(const std::string& path, std::string* error) {
     return decodePng(bytes, error);
 }
 
-bool savePng(const std::string& path, const Image& image, std::string* error) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
-        setError(error, "no picture to write");
+namespace {
+
+// Straight RGBA rows, top first, for the writer; a row may live in `buffer`.
+using RowSource = const std::uint8_t* (*)(const void* picture, int row, std::uint8_t* buffer);
+
+struct PngFailure {
+    char text[200];
+};
+
+[[noreturn]] void pngFailed(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->text, sizeof failure->text, "%s", message ? message : "PNG error");
+    png_longjmp(png, 1);
+}
+
+void pngWarned(png_structp, png_const_charp) {}
+
+// Pictures are saved for sharing and read back by us: zlib's fastest level
+// with the Up filter is about five times faster than the defaults, for about
+// a fifth more bytes. Only plain data lives here, as libpng leaves by longjmp.
+bool encodePng(FILE* file, int width, int height, RowSource rows, const void* picture, std::uint8_t* buffer,
+               PngFailure& failure) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, pngFailed, pngWarned);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
         return false;
     }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_buffer_size(png, 1 << 16);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, rows(picture, y, buffer));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool writePng(const std::string& path, int width, int height, RowSource rows, const void* picture,
+              std::string* error) {
     // A temporary beside the target, renamed into place, so a reader never
     // sees a half-written file.
     std::string temp = path + ".XXXXXX";
@@ -94,15 +139,10 @@ bool savePng(const std::string& path, const Image& image, std::string* error) {
         unlink(temp.c_str());
         return false;
     }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    bool ok = png_image_write_to_stdio(&png, file, 0, image.rgba.data(), 0, nullptr) != 0;
-    if (!ok) setError(error, png.message);
-    png_image_free(&png);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(width) * 4);
+    PngFailure failure{"cannot encode the picture"};
+    bool ok = encodePng(file, width, height, rows, picture, buffer.data(), failure);
+    if (!ok) setError(error, failure.text);
     if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
         if (ok) setError(error, std::string("cannot write ") + temp + ": " + std::strerror(errno));
         ok = false;
@@ -117,6 +157,33 @@ bool savePng(const std::string& path, const Image& image, std::string* error) {
     }
     if (!ok) unlink(temp.c_str());
     return ok;
+}
+
+}  // namespace
+
+bool savePng(const std::string& path, const Image& image, std::string* error) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        setError(error, "no picture to write");
+        return false;
+    }
+    const RowSource rows = [](const void* picture, int row, std::uint8_t*) {
+        const auto* p = static_cast<const Image*>(picture);
+        return p->rgba.data() + static_cast<std::size_t>(row) * p->width * 4;
+    };
+    return writePng(path, image.width, image.height, rows, &image, error);
+}
+
+bool savePng(const std::string& path, const Texture& texture, std::string* error) {
+    if (texture.width() <= 0 || texture.height() <= 0) {
+        setError(error, "no picture to write");
+        return false;
+    }
+    const RowSource rows = [](const void* picture, int row, std::uint8_t* buffer) -> const std::uint8_t* {
+        static_cast<const Texture*>(picture)->straightRows(row, 1, buffer);
+        return buffer;
+    };
+    return writePng(path, texture.width(), texture.height(), rows, &texture, error);
 }
 
 }  // namespace engine
