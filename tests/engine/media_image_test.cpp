@@ -72,12 +72,13 @@ TEST(MediaPng, TextureKeepsStraightColoursThroughPremultiplying) {
 }
 
 TEST(MediaPng, ASavedFrameReadsBackAsTheSamePremultipliedPixels) {
-    // Every alpha with colours up to it, as a frame holds them.
+    // Every alpha with colours up to it, as a frame holds them; tall enough
+    // for the writer's bands of rows, the last one short.
     ScratchDir dir;
-    engine::RefPtr<engine::Texture> frame = engine::Texture::create(256, 64);
+    engine::RefPtr<engine::Texture> frame = engine::Texture::create(256, 200);
     std::uint32_t* p = frame->pixels();
     std::uint32_t seed = 12345;
-    for (int y = 0; y < 64; ++y)
+    for (int y = 0; y < 200; ++y)
         for (int a = 0; a < 256; ++a) {
             auto upTo = [&](std::uint32_t most) {
                 seed = seed * 1103515245u + 12345u;
@@ -93,7 +94,7 @@ TEST(MediaPng, ASavedFrameReadsBackAsTheSamePremultipliedPixels) {
     EXPECT_EQ(back->rgba, frame->toImage().rgba);
     engine::RefPtr<engine::Texture> again = engine::Texture::fromImage(*back);
     ASSERT_TRUE(again);
-    EXPECT_TRUE(std::equal(frame->pixels(), frame->pixels() + 256 * 64, again->pixels()));
+    EXPECT_TRUE(std::equal(frame->pixels(), frame->pixels() + 256 * 200, again->pixels()));
     engine::AutoreleasePool::instance().drain();
 }
 
