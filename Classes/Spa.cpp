@@ -1,13 +1,919 @@
 #include "Spa.h"
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "Completion.h"
+#include "GameGlobals.h"
+#include "ItemApply.h"
+#include "Placement.h"
+#include "ScrollLayer.h"
+#include "SideList.h"
+#include "SpaTables.h"
+#include "engine/actions/Instant.h"
+#include "engine/actions/Interval.h"
+#include "engine/core/Format.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+
+using makeover::indexedName;
+using makeover::placeSprite;
+using makeover::scaled;
+using makeover::scaleXY;
+
 namespace {
-constexpr int kPanelZ = 100;  // the settings panel above everything of the scene
+
+constexpr int kPanelZ = 100;    // the settings panel
+constexpr int kSideZ = 100000;  // the body-colour list's panel and arrows
+constexpr int kScrollerZ = 500000;
+constexpr int kOverlayZ = 15;
+constexpr int kDropZ = 10;
+constexpr int kPanelLayerZ = 10;
+constexpr int kArrowZ = 15;
+constexpr float kListParkX = 1024;  // plain: the closed list waits off screen to the right
+
+engine::Vec2 windowCentre() {
+    const engine::Size w = engine::Director::instance().windowSize();
+    return {w.width / 2, w.height / 2};
 }
+
+engine::Vec2 scaledPoint(spa::DesignPoint p) {
+    return scaled(p.x, p.y);
+}
+
+// A hidden duplicate of a face layer, drawn only into the photo.
+engine::Sprite* photoCopy(engine::Node* parent, const engine::Sprite* twin, const std::string& name) {
+    engine::Sprite* copy = placeSprite(parent, twin->file(), name, twin->position(), scaleXY(), 0);
+    copy->setFlipX(twin->flipX());
+    copy->setVisible(false);
+    return copy;
+}
+
+}  // namespace
 
 engine::Scene* Spa::createScene() {
     return makeover::createSceneOf<Spa>("Spa");
 }
 
 bool Spa::init() {
-    return initActivity(kPanelZ);
+    if (!engine::Layer::init()) return false;
+    engine::log("BodyNo %d", Body_No);
+    settingPanel = Setting_panel::create();
+    if (settingPanel) {
+        settingPanel->setName("settingPanel");
+        addChild(settingPanel, kPanelZ);
+    }
+    c = 1;
+    buildFace();
+    buildDirtPimplesAndHairs();
+    buildPhotoCopiesAndOverlays();
+    buildToolSprites();
+    buildPanel();
+    buildFaceDumy();
+    buildBodyColourList();
+    panelPage = 1;
+    Next_Tap();
+    registerSceneListeners();
+    if (isIphone5) applyTallScreen();
+    return true;
+}
+
+// Background, glitter, the body-colour list's panel and arrows, and the
+// character's parts.
+void Spa::buildFace() {
+    background = placeSprite(this, "Spa_BG.png", "background", windowCentre(), scaleXY(), 0);
+    engine::ParticleSystem* glitter = engine::ParticleSystem::create("Glitter.plist");
+    addChild(glitter, 0);
+    glitter->setPosition(windowCentre());
+    glitter->setScale(POSX, POSY);
+
+    sidePanel =
+        placeSprite(this, "Mackup_SidePanel.png", "sidePanel", scaled(700, 608.39f), scaleXY(), kSideZ);
+    sidePanel->setVisible(false);
+    pageUp = placeSprite(this, "Mackup_PanleUp.png", "pageUp", scaled(722.4f, 950), {0, 0}, kSideZ);
+    pageUp->setOpacity(makeover::kArrowDimmed);
+    pageDown = placeSprite(this, "Mackup_PanleDown.png", "pageDown", scaled(722.4f, 270), {0, 0}, kSideZ);
+    pageDown->setOpacity(makeover::kArrowEnabled);
+
+    shadowSprite =
+        placeSprite(this, "spa_char_shadow.png", "shadowSprite", scaled(375.51f, 341.78f), scaleXY(), 0);
+    // The eye white and the eyeball stand at plain numbers.
+    eyeBackSprite = placeSprite(this, "SpaChar_Eyeback.png", "eyeBackSprite", {384, 567.41f}, scaleXY(), 0);
+    eyeBallSprite =
+        placeSprite(this, "SpaChar_Eyeball.png", "eyeBallSprite", {385.5f, 567.41f}, scaleXY(), 0);
+    bodySprite = placeSprite(this, engine::format("Character_body%d.png", Body_No), "bodySprite",
+                             scaled(368.03f, 247.93f), scaleXY(), 0);
+    eyeLinerSprite =
+        placeSprite(this, "SpaChar_EyeLiner.png", "eyeLinerSprite", scaled(387.99f, 568.41f), scaleXY(), 0);
+    eyeLashSprite =
+        placeSprite(this, "SpaChar_Eyelash.png", "eyeLashSprite", scaled(388.49f, 559.42f), scaleXY(), 5);
+    eyeCloseSprite = placeSprite(this, engine::format("Eye_close%d.png", Body_No), "eyeCloseSprite",
+                                 scaled(387.49f, 578.39f), scaleXY(), 7);
+    eyeBrowSprite =
+        placeSprite(this, "SpaChar_eyebrow.png", "eyeBrowSprite", scaled(394.98f, 643.28f), scaleXY(), 0);
+    lipSprite = placeSprite(this, "SpaChar_Lip.png", "lipSprite", scaled(387, 401.18f), scaleXY(), 4);
+    hairSprite = placeSprite(this, "SpaChar_Hair.png", "hairSprite", scaled(406.46f, 734.13f), scaleXY(), 2);
+}
+
+// The four dirt layers, the probe, the pimples and the stray hairs with their
+// photo copies, and the eye dirt.
+void Spa::buildDirtPimplesAndHairs() {
+    const engine::Vec2 dirtAt = scaled(395.49f, 529.97f);
+    dirtSprite = placeSprite(this, "SpaMask_Dirt.png", "dirtSprite", dirtAt, scaleXY(), 0);
+    dirt1Sprite = placeSprite(this, "SpaMask_Dirt1.png", "dirt1Sprite", dirtAt, scaleXY(), 0);
+    dirt2Sprite = placeSprite(this, "SpaMask_Dirt2.png", "dirt2Sprite", dirtAt, scaleXY(), 0);
+    dirt3Sprite = placeSprite(this, "SpaMask_Dirt3.png", "dirt3Sprite", dirtAt, scaleXY(), 0);
+    // Behind the background, at the layer's origin until a stroke moves it.
+    dumyProbe = placeSprite(this, "Spa_pimpal1.png", "dumyProbe", {0, 0}, {1.1f * POSX, 1.1f * POSY}, -15);
+
+    // Pimples and their copies alternate in the drawing order; the copies
+    // wait at the origin until the copy pass below.
+    for (int i = 1; i <= 10; ++i) {
+        const int n = static_cast<int>(engine::random32() % 3) + 1;
+        const std::string picture = engine::format("Spa_pimpal%d.png", n);
+        pimples[i] = placeSprite(this, picture, indexedName("pimples", i), {0, 0}, scaleXY(), 0);
+        pimpleCopies[i] = placeSprite(this, picture, indexedName("pimpleCopies", i), {0, 0}, scaleXY(), 0);
+    }
+    for (int i = 1; i <= 10; ++i) pimples[i]->setPosition(scaledPoint(spa::kPimples[i - 1]));
+
+    // Picture numbers 1..4 in turn over both brows; the copies are added
+    // after all ten hairs.
+    int j = 1;
+    for (int k = 1; k <= 10; ++k) {
+        const std::string picture =
+            engine::format(k <= 5 ? "Spa_left_eybro%d.png" : "Spa_right_eybro%d.png", j);
+        strayHairs[k] = placeSprite(this, picture, indexedName("strayHairs", k), {0, 0}, scaleXY(), 0);
+        strayHairCopies[k] =
+            placeSprite(nullptr, picture, indexedName("strayHairCopies", k), {0, 0}, scaleXY(), 0);
+        j = j % 4 + 1;
+    }
+    for (int k = 1; k <= 10; ++k) strayHairs[k]->setPosition(scaledPoint(spa::kStrayHairs[k - 1]));
+
+    for (int i = 1; i <= 10; ++i) {
+        pimpleCopies[i]->setPosition(pimples[i]->position());
+        pimpleCopies[i]->setVisible(false);
+        strayHairCopies[i]->setScale(POSX, POSY);
+        strayHairCopies[i]->setPosition(strayHairs[i]->position());
+        strayHairCopies[i]->setVisible(false);
+        addChild(strayHairCopies[i], 0);
+    }
+
+    eyeDirtLeft =
+        placeSprite(this, "Spa_Eyemaskdirth1.png", "eyeDirtLeft", scaled(299.64f, 530.47f), scaleXY(), 0);
+    eyeDirtRight =
+        placeSprite(this, "Spa_Eyemaskdirth1.png", "eyeDirtRight", scaled(479.34f, 529.97f), scaleXY(), 0);
+    eyeDirtRight->setFlipX(true);
+}
+
+// The eight remaining photo copies, the four overlays and the photo itself.
+void Spa::buildPhotoCopiesAndOverlays() {
+    bodyCopy = photoCopy(this, bodySprite, "bodyCopy");
+    eyeBrowCopy = photoCopy(this, eyeBrowSprite, "eyeBrowCopy");
+    eyeDirtLeftCopy = photoCopy(this, eyeDirtLeft, "eyeDirtLeftCopy");
+    eyeDirtRightCopy = photoCopy(this, eyeDirtRight, "eyeDirtRightCopy");
+    dirtCopy = photoCopy(this, dirtSprite, "dirtCopy");
+    dirt1Copy = photoCopy(this, dirt1Sprite, "dirt1Copy");
+    dirt2Copy = photoCopy(this, dirt2Sprite, "dirt2Copy");
+    dirt3Copy = photoCopy(this, dirt3Sprite, "dirt3Copy");
+
+    const engine::Vec2 maskAt = scaled(390, 535.96f);
+    mask1Overlay = placeSprite(this, "Spa_Char_Mask1.png", "mask1Overlay", maskAt, scaleXY(), kOverlayZ);
+    mask2Overlay = placeSprite(this, "Spa_Char_Mask2.png", "mask2Overlay", maskAt, scaleXY(), kOverlayZ);
+    mask3Overlay = placeSprite(this, "Spa_Char_Mask3.png", "mask3Overlay", maskAt, scaleXY(), kOverlayZ);
+    for (engine::Sprite* mask : {mask1Overlay, mask2Overlay, mask3Overlay}) mask->setVisible(false);
+    // Shown until the first page reset hides it.
+    soapOverlay =
+        placeSprite(this, "Soap_Mask.png", "soapOverlay", scaled(389.49f, 529.97f), scaleXY(), kOverlayZ);
+
+    const engine::Size window = engine::Director::instance().windowSize();
+    photo = engine::RenderTexture::create(static_cast<int>(window.width), static_cast<int>(window.height));
+    if (photo) {
+        photo->setName("photo");
+        photo->setPosition(windowCentre());
+        addChild(photo, 0);
+    }
+}
+
+// The eraser brush, the tool sprites parked below the window at scale 0, the
+// two particle systems, the water drops and their drip.
+void Spa::buildToolSprites() {
+    eraserBrush =
+        placeSprite(this, "brush.png", "eraserBrush", scaled(-100, -100), {designScale, designScale}, -1);
+    eraserBrush->setBlend(engine::BlendFunc::erase());
+
+    const engine::Vec2 park = scaled(385.57f, -520);
+    auto tool = [this, park](const char* picture, const char* name) {
+        return placeSprite(this, picture, name, park, {0, 0}, 0);
+    };
+    soapSprite = tool("SoapUse.png", "soapSprite");
+    showerSprite = tool("ShowerUse.png", "showerSprite");
+    showerParticle = engine::ParticleSystem::create("shower2.plist");
+    showerParticle->setName("showerParticle");
+    showerParticle->setPosition(scaled(100, -1330));
+    showerParticle->setScale(POSX, POSY);
+    addChild(showerParticle, 9);
+    towelSprite = tool("Spa_Towel_Use.png", "towelSprite");
+    cucumber1Sprite = tool("Spa_use_cucumber.png", "cucumber1Sprite");
+    cucumber2Sprite = tool("Spa_use_cucumber.png", "cucumber2Sprite");
+
+    buildWaterDrops();
+
+    auto anchoredTool = [this](const char* picture, const char* name, engine::Vec2 anchor, engine::Vec2 at) {
+        engine::Sprite* sprite = placeSprite(nullptr, picture, name, at, {0, 0}, 0);
+        sprite->setAnchor(anchor);
+        addChild(sprite, 0);
+        return sprite;
+    };
+    const engine::Vec2 brushAnchor{0.5f, 0.3f};
+    const engine::Vec2 pinchAnchor{0.8f, 0.3f};
+    brush1Sprite = anchoredTool("Spa_UseBrush1.png", "brush1Sprite", brushAnchor, park);
+    brush2Sprite = anchoredTool("Spa_UseBrush2.png", "brush2Sprite", brushAnchor, park);
+    brush3Sprite = anchoredTool("Spa_UseBrush3.png", "brush3Sprite", brushAnchor, park);
+    tweezersSprite = anchoredTool("Spa_Twizzer_use2.png", "tweezersSprite", pinchAnchor, park);
+    pimpleToolSprite = anchoredTool("Pimple_Use.png", "pimpleToolSprite", pinchAnchor, park);
+    steamerSprite = anchoredTool("Spa_SteamerUse.png", "steamerSprite", brushAnchor, park);
+    leftEyePadSprite =
+        anchoredTool("Spa_Left_eyeUse.png", "leftEyePadSprite", brushAnchor, scaled(283.67f, -510.5f));
+    rightEyePadSprite =
+        anchoredTool("Spa_Right_eyeUse.png", "rightEyePadSprite", brushAnchor, scaled(487.33f, -509.5f));
+
+    steamParticle = engine::ParticleSystem::create("steam.plist");
+    steamParticle->setName("steamParticle");
+    steamParticle->setPosition(scaled(450, 216));
+    steamParticle->setScale(0.4f * designScale);
+    steamParticle->setVisible(false);
+    addChild(steamParticle, 5);
+
+    startDrip();
+}
+
+void Spa::buildWaterDrops() {
+    for (int n = 1; n <= 10; ++n) {
+        const spa::DropPlace& place = spa::kWaterDrops[n - 1];
+        const engine::Vec2 at = place.plain ? engine::Vec2(place.at.x, place.at.y) : scaledPoint(place.at);
+        waterDrops[n] = placeSprite(this, "Spa_Water_drop.png", indexedName("waterDrops", n), at,
+                                    {designScale, designScale}, kDropZ);
+    }
+}
+
+// Each drop falls 10 (plain) in its own time, shrinks, jumps back up and
+// grows again to scale 1, for ever.
+void Spa::startDrip() {
+    for (int n = 1; n <= 10; ++n) {
+        engine::Sprite* drop = waterDrops[n];
+        const engine::Vec2 at = drop->position();
+        const std::uint32_t r = engine::random32();
+        const float fall = static_cast<float>((r % 20) / 2) * 0.2f;
+        drop->runAction(engine::RepeatForever::create(engine::Sequence::create({
+            engine::MoveTo::create(fall, {at.x, at.y - 10}),
+            engine::ScaleTo::create(0.3f, 0),
+            engine::MoveTo::create(0.01f, {at.x, at.y + 10}),
+            engine::ScaleTo::create(0.3f, 1),
+        })));
+    }
+}
+
+// The bottom panel: strip, the 20 items at their row heights, the arrows.
+void Spa::buildPanel() {
+    panelLayer = engine::Layer::create();
+    panelLayer->setName("panelLayer");
+    panelLayer->setPositionY(10);
+    addChild(panelLayer, kPanelLayerZ);
+    panelStrip = placeSprite(panelLayer, "Spa_Panel.png", "panelStrip", scaled(385, 100), scaleXY(), 0);
+    for (const spa::PanelItem& item : spa::panelItems()) {
+        this->*item.member =
+            placeSprite(panelLayer, item.picture, item.name, {0, item.y * POSY}, scaleXY(), item.z);
+    }
+    pimpleToolThumb->setRotation(10);
+    panelNext =
+        placeSprite(panelLayer, "Spa_Next.png", "panelNext", scaled(733.96f, 137.24f), scaleXY(), kArrowZ);
+    panelPrev =
+        placeSprite(panelLayer, "Spa_Prev.png", "panelPrev", scaled(30.69f, 136.16f), scaleXY(), kArrowZ);
+    panelPrev->setOpacity(makeover::kArrowDimmed);
+}
+
+// The 70 coverage points behind the background; only 1..45 are placed.
+void Spa::buildFaceDumy() {
+    for (int k = 1; k <= spa::kFaceDumyCount; ++k) {
+        FaceDumy[k] = placeSprite(this, "Spa_pimpal1.png", indexedName("FaceDumy", k), {0, 0}, scaleXY(), -1);
+        if (k <= spa::kPlacedFaceDumy) FaceDumy[k]->setPosition(scaledPoint(spa::kFaceDumy[k - 1]));
+    }
+}
+
+void Spa::buildBodyColourList() {
+    makeover::Catalogue colours = makeover::bodyColourCatalogue();
+    colours.anchorPages = true;
+    const std::vector<engine::Layer*> pages = makeover::buildCataloguePages(colours, "bodyPages");
+    for (std::size_t k = 0; k < pages.size() && k + 1 < std::size(bodyPages); ++k)
+        bodyPages[k + 1] = pages[k];
+    bodyScroller = makeover::makeSideScroller(this, pages, 50 - iphone5_Pos, scaled(330, 250), kScrollerZ,
+                                              kListParkX, "bodyScroller");
+}
+
+void Spa::applyTallScreen() {
+    setScaleY(0.75f);
+    background->setScaleY(1.35f);
+    panelLayer->setPositionY(-130);
+    panelStrip->setScaleY(1.2f);
+}
+
+void Spa::Next_Tap() {
+    buildPage(1200 * POSX);
+}
+
+void Spa::Prev_Tap() {
+    buildPage(-200 * POSX);
+}
+
+// Stages every item off screen at stageX and slides the page's own in.
+void Spa::buildPage(float stageX) {
+    MAKEOVER_DEFER(setTouchOn, 0.2);
+    Reset();
+    for (spa::SpriteMember member : spa::stagingOrder()) (this->*member)->setPositionX(stageX);
+    const int group = spa::washGroupOf(panelPage);
+    if (group != 0) washGroup = group;
+    for (const spa::PagePlace& place : spa::pageLayout(panelPage)) {
+        engine::Sprite* item = this->*place.member;
+        // The old page's slide-out ends in this same frame, after the timers;
+        // an item of both pages (the shower, the towel) is staged again as
+        // its slide-in starts, so it comes in from the staging side.
+        item->runAction(engine::Sequence::create({
+            engine::CallFunc::create([item, stageX] { item->setPositionX(stageX); }),
+            engine::DelayTime::create(0),
+            engine::MoveTo::create(0.2f, {place.x * POSX, item->position().y}),
+        }));
+    }
+}
+
+void Spa::Reset() {
+    for (int n = 1; n <= 10; ++n) waterDrops[n]->setOpacity(0);
+    dropCount = 0;
+    loopSoundOn = 0;
+    washGroup = 0;
+    for (engine::Sprite* thumb : {cucumber1Thumb, cucumber2Thumb}) {
+        thumb->stopAllActions();
+        thumb->setScale(designScale);
+    }
+    for (engine::Sprite* slice : {cucumber1Sprite, cucumber2Sprite}) {
+        slice->stopAllActions();
+        slice->setScale(0);
+    }
+    cucumber1Thumb->setTag(0);
+    cucumber2Thumb->setTag(0);
+    for (engine::Sprite* pad : {leftEyePadSprite, rightEyePadSprite}) {
+        pad->stopAllActions();
+        pad->unscheduleAll();
+    }
+    rightEyePadSprite->setScale(0);
+    leftEyePadSprite->setScale(0);
+    for (engine::Sprite* thumb : {leftEyePadThumb, rightEyePadThumb}) {
+        thumb->setScale(designScale);
+        thumb->setTag(0);
+        thumb->setLocalZ(15);
+    }
+    for (engine::Sprite* overlay : {soapOverlay, mask1Overlay, mask2Overlay, mask3Overlay})
+        overlay->setVisible(false);
+    for (engine::Sprite* overlay : {mask1Overlay, mask2Overlay, mask3Overlay, soapOverlay})
+        overlay->setTag(0);
+    if (photo) {
+        photo->clear(0, 0, 0, 0);
+        photo->setLocalZ(-1);
+    }
+    eraserBrush->setScale(designScale);
+
+    // The body-colour list closes; an arrow's bounce would grow it back.
+    pageUp->stopAllActions();
+    pageDown->stopAllActions();
+    pageUp->setScale(0);
+    pageDown->setScale(0);
+    sidePanel->setVisible(false);
+    currentScreen = 1;
+    pageUp->setOpacity(makeover::kArrowDimmed);
+    pageDown->setOpacity(makeover::kArrowEnabled);
+    if (bodyScroller) {
+        // Nor may a page step of the list still under way show it again.
+        bodyScroller->stopAllActions();
+        MAKEOVER_CANCEL(SetNext);
+        MAKEOVER_CANCEL(SetBack);
+        bodyScroller->setPositionX(kListParkX);
+    }
+
+    bodyColorThumb->setTag(0);
+    dumyCount = 0;
+    soapThumb->setTag(0);
+    for (int k = 1; k <= spa::kFaceDumyCount; ++k) FaceDumy[k]->setTag(0);
+    cucumber2Eye = 0;
+    cucumber1Eye = 0;
+    EyeBlink();
+}
+
+// The eyes close for 0.2 s out of every 2.2 s, unless a cucumber slice lies on an eye.
+void Spa::EyeBlink() {
+    if (cucumber1Eye != 0 || cucumber2Eye != 0) return;
+    eyeCloseSprite->stopAllActions();
+    eyeLashSprite->stopAllActions();
+    eyeCloseSprite->runAction(engine::RepeatForever::create(engine::Sequence::create({
+        engine::Show::create(),
+        engine::DelayTime::create(0.2f),
+        engine::Hide::create(),
+        engine::DelayTime::create(2),
+    })));
+    eyeLashSprite->runAction(engine::RepeatForever::create(engine::Sequence::create({
+        engine::Hide::create(),
+        engine::DelayTime::create(0.2f),
+        engine::Show::create(),
+        engine::DelayTime::create(2),
+    })));
+}
+
+void Spa::StopeEyeBlink() {
+    eyeCloseSprite->stopAllActions();
+    eyeLashSprite->stopAllActions();
+    eyeCloseSprite->setVisible(true);
+    eyeLashSprite->setVisible(false);
+}
+
+// ---- Pick-up and release ----
+
+namespace {
+
+bool isIdle(const engine::Node* node) {
+    return node->runningActionCount() == 0;
+}
+
+// Scale-to a, then scale-to b, 0.2 s each (uniform).
+engine::FiniteAction* growTo(float a, float b) {
+    return engine::Sequence::create({engine::ScaleTo::create(0.2f, a), engine::ScaleTo::create(0.2f, b)});
+}
+
+// Empties a thumbnail at once and keeps it busy for 0.2 s.
+engine::FiniteAction* emptyAndHold() {
+    return engine::Sequence::create({engine::ScaleTo::create(0, 0), engine::ScaleTo::create(0.2f, 0)});
+}
+
+const engine::Vec2 kEraserParked{-200, -200};  // plain: off screen between tools
+
+}  // namespace
+
+bool Spa::onTouchBegan(engine::Touch* touch) {
+    const engine::Vec2 gl = engine::Director::instance().toGL(touch->location());
+    panelTouchLocation = panelLayer->toNodeSpace(gl).value_or(makeover::kNowhere);
+    touchLocation = toNodeSpace(gl).value_or(makeover::kNowhere);
+    auto hit = [this](const engine::Node* node) {
+        return node->boundingBox().containsPoint(panelTouchLocation);
+    };
+    if (hit(panelNext) && panelNext->opacity() == makeover::kArrowEnabled)
+        pageArrow(true);
+    else if (hit(panelPrev) && panelPrev->opacity() == makeover::kArrowEnabled)
+        pageArrow(false);
+    else if (const int tool = toolUnderTouch())
+        pickUp(tool);
+    return true;
+}
+
+// The first thumbnail under the touch that takes it, in the panel's order of tests.
+int Spa::toolUnderTouch() const {
+    auto hit = [this](const engine::Node* node) {
+        return node->boundingBox().containsPoint(panelTouchLocation);
+    };
+    if (hit(soapThumb) && isIdle(soapThumb)) return kSoap;
+    if (hit(showerThumb)) return kShower;
+    if (hit(towelThumb) && isIdle(towelThumb)) return kTowel;
+    if ((hit(brush1Thumb) || hit(mask1Thumb)) && isIdle(brush1Thumb)) return kMask1;
+    if ((hit(brush2Thumb) || hit(mask2Thumb)) && isIdle(brush2Thumb)) return kMask2;
+    if ((hit(brush3Thumb) || hit(mask3Thumb)) && isIdle(brush3Thumb)) return kMask3;
+    if (hit(tweezersThumb)) return kTweezers;
+    if (hit(pimpleToolThumb)) return kPimpleTool;
+    if (hit(cucumber1Thumb) && cucumber1Thumb->tag() != 1) return kCucumber1;
+    if (hit(cucumber2Thumb) && cucumber2Thumb->tag() != 1) return kCucumber2;
+    if (hit(steamerThumb)) return kSteamer;
+    if (hit(leftEyePadThumb)) return kLeftEyePad;
+    if (hit(rightEyePadThumb)) return kRightEyePad;
+    if (hit(bodyColorThumb) && bodyColorThumb->tag() != 1) return kBodyColour;
+    return kNoTool;
+}
+
+// A panel arrow: the pulse and the tap sound, touch off in the next frame,
+// the page's items slide out and 0.3 s later the builder brings the next page.
+void Spa::pageArrow(bool next) {
+    engine::Sprite* arrow = next ? panelNext : panelPrev;
+    engine::Sprite* other = next ? panelPrev : panelNext;
+    auto pulse = [arrow] {
+        arrow->runAction(engine::Sequence::create({
+            engine::ScaleTo::create(0.2f, 0.9f),
+            engine::ScaleTo::create(0.2f, 1.0f),
+            engine::ScaleTo::create(0.2f, 0.9f),
+            engine::ScaleTo::create(0.2f, 1.0f),
+        }));
+    };
+    if (next) {
+        makeover::playTapSound();
+        pulse();
+    } else {
+        pulse();
+        makeover::playTapSound();
+    }
+    MAKEOVER_DEFER(setTouchOff, 0.001);
+    other->setOpacity(makeover::kArrowEnabled);
+    if (next && panelPage == 6) panelNext->setOpacity(makeover::kArrowDimmed);
+    if (!next && panelPage == 2) panelPrev->setOpacity(makeover::kArrowDimmed);
+    const float outX = next ? -200 * POSX : 1200 * POSX;
+    for (spa::SpriteMember member : spa::slideOutItems(panelPage)) {
+        engine::Sprite* item = this->*member;
+        item->runAction(engine::Sequence::create({
+            engine::DelayTime::create(0.1f),
+            engine::MoveTo::create(0.2f, {outX, item->position().y}),
+        }));
+    }
+    if (next) {
+        panelPage = std::min(panelPage + 1, 7);
+        MAKEOVER_DEFER(Next_Tap, 0.3);
+    } else {
+        panelPage = std::max(panelPage - 1, 1);
+        MAKEOVER_DEFER(Prev_Tap, 0.3);
+    }
+}
+
+void Spa::setStep(int flag) {
+    stepDone[flag] = true;
+    level_complite();
+}
+
+// A tool's loop plays once: a second start while one plays adds nothing.
+void Spa::startToolLoop(const char* file) {
+    if (loopSoundOn != 0) return;
+    loopSoundId =
+        static_cast<unsigned int>(engine::Audio::instance().playEffect(file, true, 1.0f, 0.0f, 1.0f));
+    loopSoundOn = 1;
+}
+
+void Spa::pickUp(int tool) {
+    const float ds = designScale;
+    switch (tool) {
+        case kSoap:
+            setStep(1);
+            eraserBrush->setScale(ds);
+            StopeEyeBlink();
+            dumyCount = 0;
+            makeover::playTapSound();
+            soapSprite->stopAllActions();
+            soapSprite->setPosition(touchLocation);
+            soapSprite->setScale(POSX, POSY);
+            soapThumb->setTexture("Soap_Thumb2.png");
+            selectedTool = kSoap;
+            soapSprite->setLocalZ(25);
+            break;
+        case kShower: {
+            eraserBrush->setScale(ds);
+            StopeEyeBlink();
+            dumyCount = 0;
+            makeover::playTapSound();
+            startToolLoop("p1_p2_p4_shower.mp3");
+            showerSprite->setPosition(touchLocation);
+            showerSprite->setScale(POSX, POSY);
+            showerParticle->setPosition(showerSprite->position().x - 20 * POSX,
+                                        showerSprite->position().y + 20 * POSY);
+            showerThumb->setScale(0);
+            selectedTool = kShower;
+            showerSprite->setLocalZ(50);
+            showerParticle->setLocalZ(49);
+            static constexpr int kShowerFlag[] = {0, 2, 5, 8, 11};
+            if (washGroup >= 1 && washGroup <= 4) setStep(kShowerFlag[washGroup]);
+            break;
+        }
+        case kTowel: {
+            eraserBrush->setScale(ds);
+            StopeEyeBlink();
+            dumyCount = 0;
+            makeover::playTapSound();
+            towelSprite->setPosition(touchLocation);
+            towelSprite->runAction(growTo(ds * 1.2f, ds));
+            towelThumb->runAction(engine::Sequence::create(
+                {engine::ScaleTo::create(0.1f, 0), engine::DelayTime::create(0.2f)}));
+            selectedTool = kTowel;
+            towelSprite->setLocalZ(50);
+            static constexpr int kTowelFlag[] = {0, 3, 6, 9, 12, 20};
+            if (washGroup >= 1 && washGroup <= 5) setStep(kTowelFlag[washGroup]);
+            break;
+        }
+        case kMask1:
+        case kMask2:
+        case kMask3: {
+            const int n = tool - kMask1;
+            engine::Sprite* const brushes[] = {brush1Sprite, brush2Sprite, brush3Sprite};
+            engine::Sprite* const bowls[] = {mask1Thumb, mask2Thumb, mask3Thumb};
+            engine::Sprite* const brushThumbs[] = {brush1Thumb, brush2Thumb, brush3Thumb};
+            setStep(4 + 3 * n);
+            eraserBrush->setScale(ds * 0.7f);
+            StopeEyeBlink();
+            // Masks 1 and 3 silence whatever still plays; mask 2 does not.
+            if (tool != kMask2) engine::Audio::instance().stopAllEffects();
+            makeover::playTapSound();
+            brushes[n]->setPosition(touchLocation);
+            brushes[n]->runAction(growTo(ds * 1.2f, ds));
+            bowls[n]->runAction(growTo(ds, ds));
+            brushThumbs[n]->runAction(emptyAndHold());
+            selectedTool = tool;
+            brushes[n]->setLocalZ(20);
+            break;
+        }
+        case kTweezers:
+        case kPimpleTool:
+        case kCucumber1:
+        case kCucumber2:
+        case kSteamer: {
+            struct Row {
+                int flag;
+                engine::Sprite* sprite;
+                engine::Sprite* thumb;
+                float eraser;  // of designScale; 0 leaves the brush as it is
+                int z;
+            };
+            const Row rows[] = {
+                {15, tweezersSprite, tweezersThumb, 0.3f, 20},
+                {16, pimpleToolSprite, pimpleToolThumb, 0.3f, 20},
+                {17, cucumber1Sprite, cucumber1Thumb, 0, 51},
+                {18, cucumber2Sprite, cucumber2Thumb, 0, 51},
+                {19, steamerSprite, steamerThumb, 1, 19},
+            };
+            const Row& row = rows[tool - kTweezers];
+            setStep(row.flag);
+            if (row.eraser > 0) eraserBrush->setScale(ds * row.eraser);
+            StopeEyeBlink();
+            makeover::playTapSound();
+            row.sprite->setPosition(touchLocation);
+            row.sprite->runAction(growTo(ds, ds));
+            if (tool == kSteamer) {
+                steamParticle->setPosition(touchLocation.x, touchLocation.y + 50 * POSY);
+                steamParticle->setVisible(true);
+            }
+            row.thumb->runAction(emptyAndHold());
+            selectedTool = tool;
+            row.sprite->setLocalZ(row.z);
+            if (tool == kSteamer) steamParticle->setLocalZ(20);
+            break;
+        }
+        case kRightEyePad:
+        case kLeftEyePad: {
+            const bool left = tool == kLeftEyePad;
+            engine::Sprite* pad = left ? leftEyePadSprite : rightEyePadSprite;
+            setStep(left ? 13 : 14);
+            makeover::playTapSound();
+            pad->setPosition(touchLocation);
+            pad->runAction(growTo(ds * 1.2f, ds));
+            (left ? leftEyePadThumb : rightEyePadThumb)->runAction(emptyAndHold());
+            selectedTool = tool;
+            pad->setLocalZ(20);
+            break;
+        }
+        case kBodyColour:
+            makeover::playTapSound();
+            bodyColorThumb->runAction(growTo(ds * 0.8f, ds));
+            bodyColorThumb->setTag(1);
+            openBodyColourList();
+            selectedTool = kBodyColour;
+            break;
+        default:
+            break;
+    }
+}
+
+void Spa::openBodyColourList() {
+    sidePanel->setVisible(true);
+    pageUp->setScale(1);
+    pageDown->setScale(1);
+    if (bodyScroller) bodyScroller->setToPage(1);
+}
+
+void Spa::onTouchMoved(engine::Touch* touch) {
+    touchLocation = makeover::touchInNode(this, touch);
+}
+
+void Spa::onTouchEnded(engine::Touch* touch) {
+    const engine::Vec2 gl = engine::Director::instance().toGL(touch->location());
+    panelTouchLocation = panelLayer->toNodeSpace(gl).value_or(makeover::kNowhere);
+    tapLocation = gl;
+    touchLocation = toNodeSpace(gl).value_or(makeover::kNowhere);
+    engine::log("FaceDumy[%d]->setPosition(Vec2(POSX*%0.2f,POSY*%0.2f));", c, shadowSprite->position().x,
+                shadowSprite->position().y);
+    ++c;
+    if (selectedTool >= kSoap && selectedTool <= kLeftEyePad)
+        releaseTool();
+    else if (selectedTool == kBodyColour)
+        serveBodyColourList();
+}
+
+// The tool flies back to its thumbnail in 0.1 s and vanishes; the thumbnail
+// grows back after it.
+void Spa::returnTool(engine::Sprite* sprite, engine::Sprite* thumb, engine::Vec2 target) {
+    sprite->stopAllActions();
+    sprite->runAction(
+        engine::Sequence::create({engine::MoveTo::create(0.1f, target), engine::ScaleTo::create(0.1f, 0)}));
+    thumb->stopAllActions();
+    thumb->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(0.1f), engine::ScaleTo::create(0.1f, POSX, POSY)}));
+}
+
+void Spa::clearCoverage() {
+    dumyCount = 0;
+    for (int k = 1; k <= spa::kFaceDumyCount; ++k) FaceDumy[k]->setTag(0);
+}
+
+void Spa::releaseTool() {
+    auto& audio = engine::Audio::instance();
+    const int loopId = static_cast<int>(loopSoundId);
+    // The return targets are the thumbnails' own panel coordinates, taken as
+    // points of the scene layer.
+    switch (selectedTool) {
+        case kSoap:
+            audio.stopEffect(loopId);
+            clearCoverage();
+            loopSoundOn = 0;
+            eraserBrush->setPosition(kEraserParked);
+            soapOverlay->setTag(0);
+            selectedTool = kNoTool;
+            returnTool(soapSprite, soapThumb, soapThumb->position());
+            soapThumb->runAction(engine::Sequence::create(
+                {engine::DelayTime::create(0.15f), engine::Animate::create({"Soap_Thumb1.png"}, 0.1f)}));
+            break;
+        case kShower:
+            audio.stopEffect(loopId);
+            clearCoverage();
+            eraserBrush->setPosition(kEraserParked);
+            loopSoundOn = 0;
+            selectedTool = kNoTool;
+            showerParticle->setPosition(102100, -1542);
+            returnTool(showerSprite, showerThumb, showerThumb->position());
+            break;
+        case kTowel:
+            eraserBrush->setPosition(kEraserParked);
+            audio.stopEffect(loopId);
+            selectedTool = kNoTool;
+            loopSoundOn = 0;
+            returnTool(towelSprite, towelThumb, towelThumb->position());
+            break;
+        case kMask1:
+        case kMask2:
+        case kMask3: {
+            const int n = selectedTool - kMask1;
+            engine::Sprite* const brushes[] = {brush1Sprite, brush2Sprite, brush3Sprite};
+            engine::Sprite* const brushThumbs[] = {brush1Thumb, brush2Thumb, brush3Thumb};
+            engine::Sprite* const overlays[] = {mask1Overlay, mask2Overlay, mask3Overlay};
+            audio.stopEffect(loopId);
+            clearCoverage();
+            selectedTool = kNoTool;
+            eraserBrush->setPosition(kEraserParked);
+            loopSoundOn = 0;
+            returnTool(brushes[n], brushThumbs[n], brushThumbs[n]->position());
+            overlays[n]->setTag(0);
+            break;
+        }
+        case kTweezers:
+            eraserBrush->setPosition(kEraserParked);
+            audio.stopEffect(loopId);
+            selectedTool = kNoTool;
+            loopSoundOn = 0;
+            returnTool(tweezersSprite, tweezersThumb, tweezersThumb->position());
+            break;
+        case kPimpleTool:
+        case kCucumber1:
+        case kCucumber2: {
+            engine::Sprite* sprite = selectedTool == kPimpleTool  ? pimpleToolSprite
+                                     : selectedTool == kCucumber1 ? cucumber1Sprite
+                                                                  : cucumber2Sprite;
+            engine::Sprite* thumb = selectedTool == kPimpleTool  ? pimpleToolThumb
+                                    : selectedTool == kCucumber1 ? cucumber1Thumb
+                                                                 : cucumber2Thumb;
+            eraserBrush->setPosition(kEraserParked);
+            audio.stopEffect(loopId);
+            selectedTool = kNoTool;
+            returnTool(sprite, thumb, thumb->position());
+            break;
+        }
+        case kSteamer: {
+            eraserBrush->setPosition(kEraserParked);
+            audio.stopEffect(loopSoundOn);  // the steamer keeps its loop's id here
+            loopSoundOn = 0;
+            selectedTool = kNoTool;
+            steamParticle->setVisible(false);
+            // Taken from world into the panel's space, and that from world into the layer's.
+            const engine::Vec2 inPanel =
+                panelLayer->toNodeSpace(steamerThumb->position()).value_or(makeover::kNowhere);
+            returnTool(steamerSprite, steamerThumb, toNodeSpace(inPanel).value_or(makeover::kNowhere));
+            break;
+        }
+        case kRightEyePad:
+        case kLeftEyePad: {
+            const bool left = selectedTool == kLeftEyePad;
+            selectedTool = kNoTool;
+            returnTool(left ? leftEyePadSprite : rightEyePadSprite, left ? leftEyePadThumb : rightEyePadThumb,
+                       (left ? leftEyePadThumb : rightEyePadThumb)->position());
+            break;
+        }
+        default:
+            return;
+    }
+    EyeBlink();
+}
+
+// ---- The body-colour list and completion ----
+
+// While the list is open every touch end serves it: its arrows, else its thumbnails.
+void Spa::serveBodyColourList() {
+    if (makeover::arrowAccepts(pageDown, pageUp, touchLocation)) {
+        makeover::startPageTurn(pageDown, pageUp, bodyScroller);
+        MAKEOVER_DEFER(SetNext, 0.3);
+        return;
+    }
+    if (makeover::arrowAccepts(pageUp, pageDown, touchLocation)) {
+        makeover::startPageTurn(pageUp, pageDown, bodyScroller);
+        MAKEOVER_DEFER(SetBack, 0.3);
+        return;
+    }
+    const std::vector<engine::Layer*> pages{bodyPages[1], bodyPages[2]};
+    makeover::scanThumbs(makeover::shownPage(pages), 1300, 1311, tapLocation,
+                         [this](int tag, engine::Node* thumb) {
+                             selectedItemTag = tag;
+                             engine::log("Body No %d", tag - 1300);
+                             makeover::tapBounce(thumb);
+                             const engine::Vec2 body = bodySprite->position();
+                             makeover::starTrail(this, kScrollerZ, tapLocation, {body.x, body.y + 150});
+                             makeover::playTapSound();
+                             MAKEOVER_DEFER(SetObject, 0.5);
+                             return true;
+                         });
+}
+
+void Spa::SetNext() {
+    makeover::stepPage(bodyScroller, +1, 2, pageUp, pageDown);
+}
+
+void Spa::SetBack() {
+    makeover::stepPage(bodyScroller, -1, 2, pageUp, pageDown);
+}
+
+// The colour of the last tapped thumbnail: body, its photo copy and the closed eyes.
+void Spa::SetObject() {
+    if (selectedItemTag <= 1300 || selectedItemTag > 1399) return;
+    Body_No = selectedItemTag - 1300;
+    makeover::playSparkleSound();
+    const engine::Vec2 body = bodySprite->position();
+    makeover::sparkleBurst(this, 200, {body.x, body.y + 150});
+    const std::string picture = engine::format("Mackup_Use_body%d.png", Body_No);
+    bodySprite->setTexture(picture);
+    bodyCopy->setTexture(picture);
+    eyeCloseSprite->setTexture(engine::format("Eye_close%d.png", Body_No));
+    if (!stepDone[21]) setStep(21);
+}
+
+// Once all 21 steps are done, once per visit: the panel opens with its Level
+// pulse and the visit is counted.
+void Spa::level_complite() {
+    const int done = makeover::countDone(stepDone, 1, 21);
+    engine::log("teeemp %d", done);
+    if (done != 21 || levelDone) return;
+    levelDone = true;
+    if (settingPanel) settingPanel->OpenSettingPanel();
+    makeover::addLevelComplet();
+}
+
+void Spa::playVoice() {
+    if (voiceId != 0) return;
+    voiceId = 1;
+    static const char* const kVoices[] = {"amazing.mp3",   "bravo.mp3",    "excellent.mp3",
+                                          "fantastic.mp3", "perfect.mp3",  "verygood.mp3",
+                                          "thankyou.mp3",  "thankyou.mp3", "cool.mp3"};
+    const int n = static_cast<int>(engine::random32() % 9) + 1;
+    voiceId = engine::Audio::instance().playEffect(kVoices[n - 1], false, 1.0f, 0.0f, 1.0f);
+    MAKEOVER_DEFER(setVoice, 1.05);
+}
+
+void Spa::setVoice() {
+    voiceId = 0;
+}
+
+void Spa::describeState(nlohmann::json& state) const {
+    auto point = [](engine::Vec2 p) { return nlohmann::json{p.x, p.y}; };
+    state["touchLocation"] = point(touchLocation);
+    state["tapLocation"] = point(tapLocation);
+    state["panelTouchLocation"] = point(panelTouchLocation);
+    state["panelPage"] = panelPage;
+    state["washGroup"] = washGroup;
+    state["cucumber1Eye"] = cucumber1Eye;
+    state["cucumber2Eye"] = cucumber2Eye;
+    state["selectedTool"] = selectedTool;
+    state["dumyCount"] = dumyCount;
+    state["voiceId"] = voiceId;
+    state["loopSoundOn"] = loopSoundOn;
+    state["loopSoundId"] = loopSoundId;
+    state["dropCount"] = dropCount;
+    state["stepDone"] = std::vector<bool>(std::begin(stepDone), std::end(stepDone));
+    state["levelDone"] = levelDone;
+    state["pluckedCount"] = pluckedCount;
+    state["pimpleCount"] = pimpleCount;
+    state["selectedItemTag"] = selectedItemTag;
 }

@@ -1,10 +1,12 @@
-// make_placeholders <manifest> <outdir>: writes a placeholder for every
-// picture, particle file, skeleton and atlas the manifest lists, so the game
-// runs without the real art. Sounds get none.
+// make_placeholders <manifest> <outdir>: writes a placeholder for every file
+// the manifest lists (pictures labelled with their names, particle files, the
+// skeleton and its atlas, sounds), so the game runs, reads and sounds without
+// the real art.
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,28 +15,24 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Label.h"
 #include "Manifest.h"
+#include "Picture.h"
+#include "Sound.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-struct Rgb {
-    std::uint8_t r, g, b;
-};
+using pack::Bytes;
+using pack::Picture;
+using pack::Rgb;
 
 // A colour of the name's own: stable across builds, spread over the hue circle.
 Rgb colourOf(const std::string& name, float value = 0.9f) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : name) h = (h ^ c) * 16777619u;
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    h *= 0xc2b2ae35u;
-    h ^= h >> 16;
+    std::uint32_t h = pack::nameHash(name);
     float hue = static_cast<float>(h % 360);
     float sat = 0.55f + static_cast<float>((h >> 9) % 30) / 100.0f;
     float c = value * sat;
@@ -67,15 +65,31 @@ Rgb colourOf(const std::string& name, float value = 0.9f) {
     return {byte(r + m), byte(g + m), byte(b + m)};
 }
 
-struct Picture {
-    int width, height;
-    Bytes rgba;  // straight alpha, top row first
-    Picture(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
-    void set(int x, int y, Rgb c, std::uint8_t a) {
-        auto* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = a;
+int frameWidth(int w, int h) {
+    int border = std::clamp(std::min(w, h) / 40, 1, 4);
+    return std::min(w, h) <= 2 * border ? 0 : border;  // too small for a frame: all fill
+}
+
+std::string stem(const std::string& file) {
+    auto dot = file.rfind('.');
+    return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+// The picture's name without its extension, as large as reads well, inside
+// the frame, or inside the part of a disc that is wholly opaque.
+void labelPicture(Picture& pic, const std::string& file, bool disc) {
+    const int w = pic.width, h = pic.height;
+    pack::Area area{0, 0, w, h};
+    if (disc) {
+        double half = (std::min(w, h) / 2.0 - 1.5) / std::sqrt(2.0);
+        int side = std::max(0, static_cast<int>(2 * half));
+        area = {(w - side) / 2, (h - side) / 2, side, side};
+    } else {
+        int border = frameWidth(w, h);
+        area = {border, border, w - 2 * border, h - 2 * border};
     }
-};
+    pack::drawLabel(pic, stem(file), area, std::clamp(std::min(w, h) / 40, 1, 4));
+}
 
 // Partly transparent fill, so layered pictures show through one another, and
 // an opaque outline, so each picture's edge can be seen.
@@ -83,8 +97,7 @@ Picture framedPicture(const std::string& name, int w, int h, bool tintBase) {
     Picture pic(w, h);
     Rgb fill = tintBase ? Rgb{255, 255, 255} : colourOf(name);
     Rgb edge = tintBase ? Rgb{255, 255, 255} : colourOf(name, 0.45f);
-    int border = std::clamp(std::min(w, h) / 40, 1, 4);
-    if (std::min(w, h) <= 2 * border) border = 0;  // too small for a frame: all fill
+    const int border = frameWidth(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             bool onEdge = x < border || y < border || x >= w - border || y >= h - border;
@@ -166,11 +179,6 @@ std::string base64(const Bytes& in) {
         out += '=';
     }
     return out;
-}
-
-std::string stem(const std::string& file) {
-    auto dot = file.rfind('.');
-    return dot == std::string::npos ? file : file.substr(0, dot);
 }
 
 bool writeFile(const fs::path& path, const void* data, std::size_t size, std::string& error) {
@@ -316,14 +324,20 @@ std::string atlasText(const pack::Entry& e) {
     return o.str();
 }
 
-bool make(const pack::Entry& e, const fs::path& out, std::string& error) {
+// `pitch` is the sound's, given in the manifest's order beforehand.
+bool make(const pack::Entry& e, double pitch, const fs::path& out, std::string& error) {
     switch (e.kind) {
-        case pack::Kind::Sound:
-            return true;
+        case pack::Kind::Sound: {
+            Bytes sound;
+            return pack::encodeSound(e.file, pack::makeTone(pack::soundUse(e.note), pitch), sound, error) &&
+                   writeFile(out / e.file, sound.data(), sound.size(), error);
+        }
         case pack::Kind::Image: {
             bool tintBase = contains(e.note, "tint base");
-            Picture pic = e.file == "brush.png" ? discPicture(e.file, e.width, e.height, tintBase)
-                                                : framedPicture(e.file, e.width, e.height, tintBase);
+            bool disc = e.file == "brush.png";
+            Picture pic = disc ? discPicture(e.file, e.width, e.height, tintBase)
+                               : framedPicture(e.file, e.width, e.height, tintBase);
+            labelPicture(pic, e.file, disc);
             return writePicture(out / e.file, pic, error);
         }
         case pack::Kind::Particle: {
@@ -332,10 +346,12 @@ bool make(const pack::Entry& e, const fs::path& out, std::string& error) {
         }
         case pack::Kind::Skeleton:
             return writeText(out / e.file, skeletonJson(e), error);
-        case pack::Kind::Atlas:
-            return writeText(out / e.file, atlasText(e), error) &&
-                   writePicture(out / (stem(e.file) + ".png"),
-                                framedPicture(stem(e.file) + ".png", e.width, e.height, false), error);
+        case pack::Kind::Atlas: {
+            const std::string page = stem(e.file) + ".png";
+            Picture pic = framedPicture(page, e.width, e.height, false);
+            labelPicture(pic, page, false);
+            return writeText(out / e.file, atlasText(e), error) && writePicture(out / page, pic, error);
+        }
     }
     return true;
 }
@@ -360,15 +376,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_placeholders: %s: %s\n", out.c_str(), ec.message().c_str());
         return 1;
     }
-    int made = 0;
-    for (const auto& e : *entries) {
-        if (!make(e, out, error)) {
+    std::vector<double> pitches(entries->size(), 0);
+    pack::PitchSpread spread;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        const auto& e = (*entries)[i];
+        if (e.kind == pack::Kind::Sound) pitches[i] = spread.take(e.file, pack::soundUse(e.note));
+    }
+    // Every file stands alone, so they are made side by side: the build waits for the pack.
+    std::vector<std::string> errors(entries->size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < entries->size();)
+            if (!make((*entries)[i], pitches[i], out, errors[i]) && errors[i].empty()) errors[i] = "failed";
+    };
+    std::vector<std::thread> workers;
+    unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (unsigned t = 1; t < count; ++t) workers.emplace_back(work);
+    work();
+    for (auto& w : workers) w.join();
+    for (std::size_t i = 0; i < entries->size(); ++i)
+        if (!errors[i].empty()) {
+            const auto& e = (*entries)[i];
             std::fprintf(stderr, "make_placeholders: %s (line %d): %s\n", e.file.c_str(), e.line,
-                         error.c_str());
+                         errors[i].c_str());
             return 1;
         }
-        if (e.kind != pack::Kind::Sound) ++made;
-    }
-    std::printf("make_placeholders: %d files in %s\n", made, out.c_str());
+    std::printf("make_placeholders: %zu placeholders in %s\n", entries->size(), out.c_str());
     return 0;
 }

@@ -27,14 +27,28 @@ float volumeOf(float v) {
     return v > 1 ? 1 : v;
 }
 
-// The file's path, or "" (logged once) when no resource directory has it.
-std::string soundPath(const std::string& file) {
-    std::string path = Files::instance().fullPath(file);
-    if (path.empty()) logOnce("missing sound " + file, "missing file " + file);
-    return path;
+// Where the sound is; false (logged once) when no resource directory or
+// package has it.
+bool locateSound(const std::string& file, std::string& path) {
+    const Files::Location where = Files::instance().locate(file);
+    if (where.source == Files::Location::Source::None) {
+        logOnce("missing sound " + file, "missing file " + file);
+        return false;
+    }
+    path = where.path;
+    return true;
 }
 
 }  // namespace
+
+void AudioBackend::playMusicFile(const std::string&, const std::string& path, bool loop) {
+    if (!path.empty()) playMusic(path, loop);
+}
+
+void AudioBackend::playEffectFile(int id, const std::string&, const std::string& path, bool loop, float pitch,
+                                  float pan, float gain) {
+    if (!path.empty()) playEffect(id, path, loop, pitch, pan, gain);
+}
 
 Audio& Audio::instance() {
     static Audio audio;
@@ -53,8 +67,8 @@ void Audio::setObserver(Observer observer) {
 
 void Audio::playMusic(const std::string& file, bool loop) {
     if (observer_) observer_("playMusic", {{"file", file}, {"loop", loop}});
-    std::string path = soundPath(file);
-    if (backend_ && !path.empty()) backend_->playMusic(path, loop);
+    std::string path;
+    if (locateSound(file, path) && backend_) backend_->playMusicFile(file, path, loop);
 }
 
 void Audio::stopMusic() {
@@ -87,8 +101,8 @@ int Audio::playEffect(const std::string& file, bool loop, float pitch, float pan
                                  {"pan", plain(pan)},
                                  {"gain", plain(gain)},
                                  {"id", id}});
-    std::string path = soundPath(file);
-    if (backend_ && !path.empty()) backend_->playEffect(id, path, loop, pitch, pan, gain);
+    std::string path;
+    if (locateSound(file, path) && backend_) backend_->playEffectFile(id, file, path, loop, pitch, pan, gain);
     return id;
 }
 

@@ -24,6 +24,32 @@ bool safeName(const std::string& name) {
     return true;
 }
 
+// A safe name, or a refused one logged once.
+bool lookable(const std::string& name) {
+    if (safeName(name)) return true;
+    logOnce("unsafe resource name " + name, "refused resource name: " + name);
+    return false;
+}
+
+// The first directory's file of that name, or "".
+std::string onDisk(const std::vector<std::string>& dirs, const std::string& name) {
+    for (const auto& dir : dirs) {
+        if (dir.empty()) continue;
+        fs::path candidate = fs::path(dir) / name;
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec)) return candidate.string();
+    }
+    return {};
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 Files& Files::instance() {
@@ -35,28 +61,37 @@ void Files::setResourceDirs(std::vector<std::string> dirs) {
     dirs_ = std::move(dirs);
 }
 
-std::string Files::fullPath(const std::string& name) const {
-    if (!safeName(name)) {
-        logOnce("unsafe resource name " + name, "refused resource name: " + name);
-        return {};
-    }
-    for (const auto& dir : dirs_) {
-        if (dir.empty()) continue;
-        fs::path candidate = fs::path(dir) / name;
-        std::error_code ec;
-        if (fs::is_regular_file(candidate, ec)) return candidate.string();
-    }
+void Files::setPackageReader(std::shared_ptr<PackageReader> reader) {
+    reader_ = std::move(reader);
+}
+
+void Files::setFallbackDirs(std::vector<std::string> dirs) {
+    fallback_ = std::move(dirs);
+}
+
+Files::Location Files::locate(const std::string& name) const {
+    if (!lookable(name)) return {};
+    if (std::string path = onDisk(dirs_, name); !path.empty()) return {Location::Source::Directory, path};
+    if (reader_ && reader_->has(name)) return {Location::Source::Package, {}};
+    if (std::string path = onDisk(fallback_, name); !path.empty()) return {Location::Source::Directory, path};
     return {};
 }
 
-std::optional<std::vector<std::uint8_t>> Files::read(const std::string& name) const {
-    std::string path = fullPath(name);
+std::optional<std::vector<std::uint8_t>> Files::read(const std::string& name, bool* found) const {
+    if (found) *found = false;
+    if (!lookable(name)) return std::nullopt;
+    std::string path = onDisk(dirs_, name);
+    // Read straight from the package rather than asking first: one trip, not two.
+    if (path.empty() && reader_) {
+        if (auto bytes = reader_->read(name)) {
+            if (found) *found = true;
+            return bytes;
+        }
+    }
+    if (path.empty()) path = onDisk(fallback_, name);
     if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    if (found) *found = true;
+    return readFile(path);
 }
 
 void Files::setWritableDir(std::string dir) {

@@ -1,12 +1,26 @@
 #pragma once
 // File utilities: resources are looked up by bare file name in the resource
-// directories, in order; the writable directory holds what the game writes.
+// directories, then in the host's package (when it gives a reader), then in
+// the fallback directories (the placeholder pack); the writable directory
+// holds what the game writes.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+// The files inside the host's own package (an app's bundled assets), which
+// need not be files on disk.
+class PackageReader {
+public:
+    virtual ~PackageReader() = default;
+    // The file's bytes, or nullopt when the package has no such file.
+    virtual std::optional<std::vector<std::uint8_t>> read(const std::string& name) = 0;
+    // Whether the package has the file; by default by reading it.
+    virtual bool has(const std::string& name) { return read(name).has_value(); }
+};
 
 class Files {
 public:
@@ -14,17 +28,34 @@ public:
 
     void setResourceDirs(std::vector<std::string> dirs);
     const std::vector<std::string>& resourceDirs() const { return dirs_; }
-    // The full path of a resource, or "" when no directory has it. Names that
-    // climb out of a directory ("..", absolute paths) are not looked up.
-    std::string fullPath(const std::string& name) const;
-    bool exists(const std::string& name) const { return !fullPath(name).empty(); }
-    std::optional<std::vector<std::uint8_t>> read(const std::string& name) const;
+    void setPackageReader(std::shared_ptr<PackageReader> reader);  // null: none
+    void setFallbackDirs(std::vector<std::string> dirs);
+    const std::vector<std::string>& fallbackDirs() const { return fallback_; }
 
-    void setWritableDir(std::string dir);       // created when missing
-    std::string writableDir() const;            // with a trailing separator
+    // Where a resource is found first: a directory's file (with its path), the
+    // package (path ""), or nowhere. Names that climb out of a directory
+    // ("..", absolute paths) are not looked up.
+    struct Location {
+        enum class Source { None, Directory, Package } source = Source::None;
+        std::string path;
+    };
+    Location locate(const std::string& name) const;
+    // The path of a resource found in a directory; "" when it is missing or
+    // the package has it first.
+    std::string fullPath(const std::string& name) const { return locate(name).path; }
+    bool exists(const std::string& name) const { return locate(name).source != Location::Source::None; }
+    // The bytes from the first place that has the file. `found` tells a file
+    // that exists but cannot be read (no fall-through to later places) from a
+    // missing one.
+    std::optional<std::vector<std::uint8_t>> read(const std::string& name, bool* found = nullptr) const;
+
+    void setWritableDir(std::string dir);  // created when missing
+    std::string writableDir() const;       // with a trailing separator
 
 private:
     std::vector<std::string> dirs_;
+    std::shared_ptr<PackageReader> reader_;
+    std::vector<std::string> fallback_;
     std::string writable_;
 };
 

@@ -17,13 +17,15 @@ Texture* TextureCache::get(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second.get();
     // Misses are not remembered: a picture may appear later (a user's package).
-    const std::string path = Files::instance().fullPath(file);
-    if (path.empty()) {
+    // Read through Files, so a picture that only the host's package holds is found too.
+    bool found = false;
+    const auto bytes = Files::instance().read(file, &found);
+    if (!found) {
         logOnce("picture:" + file, "missing picture: " + file);
         return nullptr;
     }
-    std::string error;
-    auto image = loadPng(path, &error);
+    std::string error = bytes ? "" : "cannot read the file";
+    auto image = bytes ? decodePng(*bytes, &error) : std::nullopt;
     Texture* texture = image ? Texture::fromImage(*image, file) : nullptr;
     if (!texture) {
         logOnce("picture:" + file, "unreadable picture: " + file + (error.empty() ? "" : " (" + error + ")"));

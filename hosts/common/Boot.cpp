@@ -20,15 +20,22 @@ bool prepareGame(const Options& options, std::string& error) {
             return false;
         }
     }
-    std::vector<std::string> dirs = options.resources;
-    const std::string pack = placeholderDir();
-    if (!pack.empty()) dirs.push_back(pack);
-    engine::Files::instance().setResourceDirs(std::move(dirs));
+    if (!options.pack.empty() && !std::filesystem::is_directory(options.pack, ec)) {
+        error = "the placeholder pack '" + options.pack + "' is not a directory";
+        return false;
+    }
+    auto& files = engine::Files::instance();
+    files.setResourceDirs(options.resources);
+    files.setFallbackDirs(options.pack.empty() ? std::vector<std::string>{} : std::vector{options.pack});
 
-    const std::string writable = options.writable.empty() ? defaultWritableDir() : options.writable;
-    engine::Files::instance().setWritableDir(writable);
-    if (!std::filesystem::is_directory(writable, ec)) {
-        error = "the writable directory '" + writable + "' cannot be created";
+    // Never a quiet default here: each host says where its data goes.
+    if (options.writable.empty()) {
+        error = "no writable directory given (it holds the user defaults and saved pictures)";
+        return false;
+    }
+    files.setWritableDir(options.writable);
+    if (!std::filesystem::is_directory(options.writable, ec)) {
+        error = "the writable directory '" + options.writable + "' cannot be created";
         return false;
     }
 
@@ -50,7 +57,7 @@ bool prepareGame(const Options& options, std::string& error) {
     }
     // Written into the store, as if an earlier session had saved them.
     if (!options.defaults.empty() && !defaults.flush()) {
-        error = "could not write the user defaults into " + engine::Files::instance().writableDir();
+        error = "could not write the user defaults into " + files.writableDir();
         return false;
     }
 

@@ -7,9 +7,10 @@
 
 namespace makeover {
 
-// Resources (--resources dirs first, then the placeholder pack), the writable directory, user defaults
-// loaded, --default values written, --global values set, the random source seeded (--seed).
-// False with a message for the user when a value is bad.
+// Resources (--resources dirs first, then the placeholder pack; a host with a package reader sets it
+// between the two), the writable directory (required), user defaults loaded, --default values written,
+// --global values set, the random source seeded (--seed). False with a message for the user when a
+// value is bad.
 bool prepareGame(const Options& options, std::string& error);
 // engine::startApplication(makeover::application(), frame size): the context-attributes hook, the view, the
 // launch handler.

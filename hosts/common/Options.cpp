@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "hosts/common/DefaultValue.h"
 
@@ -17,16 +17,6 @@
 namespace makeover {
 
 namespace {
-
-// Larger frames would ask for framebuffers of gigabytes.
-constexpr long kMaxFrameSide = 16384;
-
-template <class T>
-bool parseNumber(const std::string& text, T& out) {
-    if (text.empty()) return false;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), out);
-    return res.ec == std::errc() && res.ptr == text.data() + text.size();
-}
 
 bool parseWindow(const std::string& text, int& w, int& h) {
     auto x = text.find_first_of("xX");
@@ -48,19 +38,10 @@ bool splitAssignment(const std::string& text, std::pair<std::string, std::string
 
 }  // namespace
 
-// An integer, or a float when the text has a point ("1.5", "-.5", "2.").
-bool parseDefaultValue(const std::string& text, int& asInt, float& asFloat, bool& isFloat) {
-    if (text.empty()) return false;
-    isFloat = text.find('.') != std::string::npos;
-    if (!isFloat) return parseNumber(text, asInt);
-    // from_chars takes no leading '+'; neither do we, nor exponents or words like "nan".
-    for (char ch : text)
-        if (!(ch == '-' || ch == '.' || (ch >= '0' && ch <= '9'))) return false;
-    return parseNumber(text, asFloat) && std::isfinite(asFloat);
-}
-
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     Options o;
+    // A build tree that has moved has no pack where it was built: the game runs without it.
+    if (std::error_code ec; std::filesystem::is_directory(placeholderDir(), ec)) o.pack = placeholderDir();
     bool scriptOnly = false;  // an option that only the headless runner takes was given
     std::string scriptOnlyName;
     for (int i = 1; i < argc; ++i) {
@@ -205,6 +186,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         error = scriptOnlyName + " is only for the headless runner (add --headless)";
         return std::nullopt;
     }
+    if (o.writable.empty()) o.writable = defaultWritableDir();
     return o;
 }
 

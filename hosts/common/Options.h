@@ -9,27 +9,33 @@
 
 namespace makeover {
 
+// Larger frames would ask for framebuffers of gigabytes.
+constexpr long kMaxFrameSide = 16384;
+
 struct Options {
     bool headless = false;
-    std::vector<std::string> resources;       // --resources DIR (looked up first)
-    int frameWidth = 768;                     // --window WxH
+    std::vector<std::string> resources;  // --resources DIR (looked up first)
+    int frameWidth = 768;                // --window WxH
     int frameHeight = 1024;
-    std::string writable;                     // --writable DIR ("" = the user's data directory)
-    std::optional<std::uint64_t> seed;        // --seed N
-    std::string script;                       // --script FILE
-    std::string events;                       // --events FILE
-    std::optional<long> monkey;               // --monkey EVENTS
-    std::string start;                        // --start CLASS
-    std::vector<std::pair<std::string, std::string>> globals;    // --global NAME=VALUE
-    std::vector<std::pair<std::string, std::string>> defaults;   // --default KEY=VALUE
-    std::vector<std::string> hostLacks;       // --host-lacks METHOD
+    std::string writable;               // --writable DIR (parsed: the user's data directory when not given)
+    std::string pack;                   // the placeholder pack ("" = none; parsed: the build's pack)
+    std::optional<std::uint64_t> seed;  // --seed N
+    std::string script;                 // --script FILE
+    std::string events;                 // --events FILE
+    std::optional<long> monkey;         // --monkey EVENTS
+    std::string start;                  // --start CLASS
+    std::vector<std::pair<std::string, std::string>> globals;   // --global NAME=VALUE
+    std::vector<std::pair<std::string, std::string>> defaults;  // --default KEY=VALUE
+    std::vector<std::string> hostLacks;                         // --host-lacks METHOD
 };
 
-// Parses argv; on bad input returns nullopt and sets `error` to a message for the user.
+// Parses argv; on bad input returns nullopt and sets `error` to a message for the user. What the command
+// line leaves out is filled in: the user's data directory, the build's placeholder pack.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 std::string usage();
 
-// The placeholder pack's directory (the fallback after --resources).
+// The placeholder pack's directory in the build tree (the fallback after --resources) for the
+// programs built here; the Java host bridge finds its own.
 std::string placeholderDir();
 // The user's data directory for makeover (XDG_DATA_HOME or ~/.local/share).
 std::string defaultWritableDir();

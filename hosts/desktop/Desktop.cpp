@@ -76,6 +76,13 @@ void fitWindow(int frameW, int frameH, int& winW, int& winH) {
     winH = std::max(1, static_cast<int>(std::lround(frameH * scale)));
 }
 
+// SDL's video drivers that draw nowhere anyone can see.
+bool invisibleDriver(const char* name) {
+    for (const char* hidden : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(name, hidden) == 0) return true;
+    return false;
+}
+
 int refreshRate() {
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
@@ -93,12 +100,21 @@ engine::Vec2 framePoint(SDL_Window* window, int x, int y, int frameW, int frameH
 }  // namespace
 
 int runDesktop(const Options& options) {
+    const char* noDisplay =
+        "makeover: is a display running (DISPLAY or WAYLAND_DISPLAY)? Without one, use --headless.\n";
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "makeover: cannot open a window: %s\n%s", SDL_GetError(), noDisplay);
+        return 1;
+    }
+    // Without a display SDL falls back on drivers that show nothing; a window
+    // there would run unseen until killed. Only asked for by name are they kept.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && invisibleDriver(driver) && !(asked && SDL_strcasestr(asked, driver))) {
         std::fprintf(stderr,
-                     "makeover: cannot open a window: %s\n"
-                     "makeover: is a display running (DISPLAY or WAYLAND_DISPLAY)? "
-                     "Without one, use --headless.\n",
-                     SDL_GetError());
+                     "makeover: cannot open a window: no display (SDL found only its %s video driver)\n%s",
+                     driver, noDisplay);
+        SDL_Quit();
         return 1;
     }
     const int frameW = options.frameWidth, frameH = options.frameHeight;

@@ -1,31 +1,52 @@
-// The native methods a Java host calls: com.makeover.host.GameBridge drives the
-// game, and the host activity's BannerAdLoaded notification.
+// The native methods a Java host calls: com.makeover.host.GameBridge starts,
+// drives, draws and stops the game, and the host activity's BannerAdLoaded
+// notification. Everything but BannerAdLoaded runs on the host's game thread.
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <jni.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <typeinfo>
 
 #include "Classes/GameRegistry.h"
+#include "FrameClock.h"
+#include "JniAudio.h"
 #include "JniHost.h"
+#include "JniPackage.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Host.h"
+#include "engine/platform/UserDefaults.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "hosts/common/Boot.h"
+#include "hosts/common/Options.h"
 
 namespace {
 
-constexpr std::size_t kLogKept = 10000;
+namespace fs = std::filesystem;
+using makeover::jni::utf8;
 
-bool g_started = false;
+constexpr std::size_t kLogKept = 10000;
+// The placeholder pack's directory beside an installed libmakeover_jni.so.
+constexpr const char* kPackBesideLibrary = "makeover-pack";
+
 std::mutex g_logMutex;
 std::deque<std::string> g_log;  // lines not yet taken by the host
 
@@ -36,18 +57,29 @@ void keepLogLine(const std::string& line) {
     g_log.push_back(line);
 }
 
-// A Java string as UTF-8; "" for null. The characters are released here.
-std::string utf8(JNIEnv* env, jstring text) {
-    if (!text) return {};
-    const char* chars = env->GetStringUTFChars(text, nullptr);
-    if (!chars) {
-        env->ExceptionClear();  // out of memory: treat as empty
-        return {};
-    }
-    std::string out(chars);
-    env->ReleaseStringUTFChars(text, chars);
-    return out;
-}
+// The running game, touched only on the game thread.
+struct Game {
+    bool started = false;
+    int depth = 0;           // > 0 while a call into the game runs: the host may be called back from it
+    bool stopAfter = false;  // stop was asked for from inside such a call
+    std::string startError;
+    std::set<std::string> told;  // ignored calls logged since the last start or stop
+    engine::RefPtr<engine::Texture> frame;
+    makeover::jni::FrameClock clock;
+};
+Game g_game;
+
+// BannerAdLoaded comes from any thread; it is taken only while the game runs.
+std::mutex g_notifyMutex;
+bool g_accepting = false;
+
+// Settings the host makes before start; taken at each start.
+struct Settings {
+    std::shared_ptr<makeover::jni::JniPackage> reader;
+    bool packGiven = false;
+    std::string pack;
+};
+Settings g_settings;
 
 std::string demangle(const char* name) {
     int status = 0;
@@ -69,6 +101,99 @@ auto guarded(const char* what, F&& f) -> decltype(f()) {
     return decltype(f())();
 }
 
+void throwJava(JNIEnv* env, const char* exceptionClass, const std::string& message) {
+    jclass klass = env->FindClass(exceptionClass);
+    if (!klass) return;  // its NoClassDefFoundError is pending instead
+    env->ThrowNew(klass, message.c_str());
+    env->DeleteLocalRef(klass);
+}
+
+// True while the game runs; otherwise `what` is ignored, logged once until the next start or stop.
+bool running(const char* what) {
+    if (g_game.started) return true;
+    if (g_game.told.insert(what).second)
+        engine::log("host bridge: %s ignored: the game is not running (start it first)", what);
+    return false;
+}
+
+// True (logged) when the call comes from inside the game's own call to the host.
+bool nested(const char* what) {
+    if (g_game.depth == 0) return false;
+    engine::log("host bridge: %s ignored: called from inside the game's own call to the host", what);
+    return true;
+}
+
+void stopGame();
+
+// Marks a call into the game; a stop asked for inside it runs when the outermost one returns.
+struct InGame {
+    InGame() { ++g_game.depth; }
+    ~InGame() {
+        if (--g_game.depth == 0 && g_game.stopAfter) {
+            g_game.stopAfter = false;
+            stopGame();
+        }
+    }
+    InGame(const InGame&) = delete;
+    InGame& operator=(const InGame&) = delete;
+};
+
+// The game ends: the scene is freed, the host's sound stops, the user
+// defaults are flushed, and nothing of this run is left for the next start.
+void stopGame() {
+    if (!g_game.started) return;
+    makeover::jni::FromJava fromJava;  // only ever reached from one of the natives below
+    g_game.started = false;
+    g_game.told.clear();
+    {
+        std::lock_guard<std::mutex> lock(g_notifyMutex);
+        g_accepting = false;
+    }
+    {
+        InGame in;  // the scene's exit may still call the host
+        engine::Director::instance().reset();
+        engine::AutoreleasePool::instance().drain();
+        auto& audio = engine::Audio::instance();
+        audio.stopAllEffects();
+        audio.stopMusic();
+        if (!engine::UserDefaults::instance().flush())
+            engine::logText("host bridge: the user defaults could not be saved at stop");
+    }
+    engine::TextureCache::instance().clear();
+    engine::Audio::instance().setBackend(nullptr);
+    engine::Audio::instance().reset();
+    engine::Host::setBackend(nullptr);
+    engine::Files::instance().setPackageReader(nullptr);
+    g_game.frame.reset();
+    g_game.clock.reset();
+    engine::logText("host bridge: the game is stopped");
+}
+
+// The file this code was loaded from (libmakeover_jni.so), or "".
+std::string libraryPath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&keepLogLine), &info) == 0 || !info.dli_fname) return {};
+    std::error_code ec;
+    fs::path path = fs::canonical(info.dli_fname, ec);
+    return ec ? std::string(info.dli_fname) : path.string();
+}
+
+// The placeholder pack: the host's, else the one installed beside the library, else none.
+std::string packDir() {
+    if (g_settings.packGiven) return g_settings.pack;
+    const std::string library = libraryPath();
+    if (!library.empty()) {
+        fs::path beside = fs::path(library).parent_path() / kPackBesideLibrary;
+        std::error_code ec;
+        if (fs::is_directory(beside, ec)) return beside.string();
+    }
+    engine::log(
+        "host bridge: no placeholder pack (no %s beside %s, none given): pictures the host does not "
+        "have stay empty",
+        kPackBesideLibrary, library.empty() ? "the library" : library.c_str());
+    return {};
+}
+
 extern "C" void Java_com_makeover_host_AppActivity_BannerAdLoaded(JNIEnv* env, jobject, jstring text);
 
 // A host activity of another class path gets its BannerAdLoaded native bound
@@ -87,48 +212,189 @@ void bindNotification(JNIEnv* env) {
     env->DeleteLocalRef(klass);
 }
 
+bool startGame(JNIEnv* env, jint width, jint height, jstring writable, jstring resources,
+               std::string& error) {
+    if (g_game.depth > 0) {
+        error = "start was called from inside the game's own call to the host";
+        return false;
+    }
+    if (g_game.started) {
+        error = "the game is already running (stop it first)";
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > makeover::kMaxFrameSide || height > makeover::kMaxFrameSide) {
+        error = "cannot start on a " + std::to_string(width) + " x " + std::to_string(height) +
+                " view (each side from 1 to " + std::to_string(makeover::kMaxFrameSide) + " pixels)";
+        return false;
+    }
+    makeover::Options options;
+    options.frameWidth = width;
+    options.frameHeight = height;
+    options.writable = utf8(env, writable);
+    if (options.writable.empty()) {
+        error = std::string("the writable directory is ") + (writable ? "empty" : "null") +
+                ": the game needs one for its user defaults and saved pictures";
+        return false;
+    }
+    if (std::string dir = utf8(env, resources); !dir.empty()) {
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) {
+            error = "the resources directory '" + dir + "' does not exist";
+            return false;
+        }
+        options.resources.push_back(dir);
+    }
+    options.pack = packDir();
+    if (!makeover::prepareGame(options, error)) return false;
+
+    g_game.frame = engine::Texture::create(width, height);
+    if (!g_game.frame) {
+        error = "no memory for a " + std::to_string(width) + " x " + std::to_string(height) + " frame";
+        return false;
+    }
+    engine::Files::instance().setPackageReader(g_settings.reader);
+    engine::Host::setBackend(std::make_unique<makeover::jni::JniHost>());
+    engine::Audio::instance().reset();
+    engine::Audio::instance().setBackend(std::make_unique<makeover::jni::JniAudio>());
+    bindNotification(env);
+    g_game.clock.reset();
+    g_game.started = true;
+    g_game.told.clear();
+    {
+        std::lock_guard<std::mutex> lock(g_notifyMutex);
+        g_accepting = true;
+    }
+    bool launched = false;
+    {
+        InGame in;
+        launched = makeover::launchGame(options);
+    }
+    if (!launched) {
+        error = "the game's launch failed";
+        stopGame();
+        return false;
+    }
+    return true;
+}
+
+// The frame's premultiplied ARGB words as the bytes of an Android ARGB_8888
+// bitmap: R, G, B, A, premultiplied, rows from the top.
+void copyAsBitmap(const engine::Texture& frame, std::uint8_t* out) {
+    const std::uint32_t* in = frame.pixels();
+    const std::size_t count =
+        static_cast<std::size_t>(frame.width()) * static_cast<std::size_t>(frame.height());
+    for (std::size_t i = 0; i < count; ++i, out += 4) {
+        const std::uint32_t p = in[i];
+        out[0] = static_cast<std::uint8_t>(p >> 16);
+        out[1] = static_cast<std::uint8_t>(p >> 8);
+        out[2] = static_cast<std::uint8_t>(p);
+        out[3] = static_cast<std::uint8_t>(p >> 24);
+    }
+}
+
+// Why a buffer cannot take the frame, or "" when it can.
+std::string refusedBuffer(JNIEnv* env, jobject pixels, const engine::Texture& frame, void*& address) {
+    const long long need = 4LL * frame.width() * frame.height();
+    const std::string shape = std::to_string(frame.width()) + " x " + std::to_string(frame.height()) +
+                              " view needs a direct ByteBuffer of " + std::to_string(need) +
+                              " bytes (width x height x 4)";
+    address = env->GetDirectBufferAddress(pixels);
+    const jlong capacity = env->GetDirectBufferCapacity(pixels);
+    if (!address || capacity < 0) return "draw: the buffer is not direct; the " + shape;
+    jclass buffer = env->FindClass("java/nio/Buffer");
+    jmethodID isReadOnly = buffer ? env->GetMethodID(buffer, "isReadOnly", "()Z") : nullptr;
+    const bool readOnly = isReadOnly && env->CallBooleanMethod(pixels, isReadOnly);
+    if (buffer) env->DeleteLocalRef(buffer);
+    if (makeover::jni::clearPending(env)) return "draw: the buffer could not be checked";
+    if (readOnly) return "draw: the buffer is read-only; the " + shape;
+    if (capacity != need)
+        return "draw: the buffer holds " + std::to_string(capacity) + " bytes; the " + shape;
+    return {};
+}
+
 }  // namespace
 
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     makeover::jni::setVm(vm);
+    engine::setLogSink(keepLogLine);
     return JNI_VERSION_1_6;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_makeover_host_GameBridge_start(JNIEnv* env, jclass, jint width,
                                                                    jint height, jstring writable,
                                                                    jstring resources) {
-    return guarded("start", [&]() -> jboolean {
-        if (g_started) {
-            engine::logText("host bridge: the game is already started");
-            return JNI_FALSE;
+    std::string error;
+    bool ok = false;
+    try {
+        ok = startGame(env, width, height, writable, resources, error);
+    } catch (const std::exception& e) {
+        error = std::string("the start failed: ") + e.what();
+    } catch (...) {
+        error = "the start failed";
+    }
+    g_game.startError = ok ? std::string() : error;
+    if (!ok) engine::logText("host bridge: cannot start: " + error);
+    return ok ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jstring JNICALL Java_com_makeover_host_GameBridge_startError(JNIEnv* env, jclass) {
+    return env->NewStringUTF(g_game.startError.c_str());
+}
+
+JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_stop(JNIEnv*, jclass) {
+    guarded("stop", [] {
+        if (!running("stop")) return;
+        if (g_game.depth > 0) {
+            g_game.stopAfter = true;
+            engine::logText(
+                "host bridge: stop asked for inside the game's call to the host: it stops when "
+                "that call returns");
+            return;
         }
-        if (width <= 0 || height <= 0) {
-            engine::log("host bridge: cannot start on a %d x %d view", width, height);
-            return JNI_FALSE;
-        }
-        makeover::Options options;
-        options.frameWidth = width;
-        options.frameHeight = height;
-        options.writable = utf8(env, writable);
-        if (auto dir = utf8(env, resources); !dir.empty()) options.resources.push_back(dir);
-        std::string error;
-        if (!makeover::prepareGame(options, error)) {
-            engine::logText("host bridge: " + error);
-            return JNI_FALSE;
-        }
-        engine::setLogSink(keepLogLine);
-        engine::Host::setBackend(std::make_unique<makeover::jni::JniHost>());
-        bindNotification(env);
-        g_started = makeover::launchGame(options);
-        return g_started ? JNI_TRUE : JNI_FALSE;
+        stopGame();
     });
+}
+
+JNIEXPORT jboolean JNICALL Java_com_makeover_host_GameBridge_running(JNIEnv*, jclass) {
+    return g_game.started ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_frame(JNIEnv*, jclass) {
     guarded("frame", [] {
-        if (g_started) engine::Director::instance().tick(engine::kFrameMicros);
+        if (!running("frame") || nested("frame")) return;
+        InGame in;
+        engine::Director::instance().tick(engine::kFrameMicros);
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_frameAt(JNIEnv*, jclass, jlong frameTimeNanos) {
+    guarded("frameAt", [&] {
+        if (!running("frameAt") || nested("frameAt")) return;
+        InGame in;
+        engine::Director::instance().tick(g_game.clock.step(frameTimeNanos));
+    });
+}
+
+JNIEXPORT jboolean JNICALL Java_com_makeover_host_GameBridge_draw(JNIEnv* env, jclass, jobject pixels) {
+    return guarded("draw", [&]() -> jboolean {
+        if (!running("draw") || nested("draw")) return JNI_FALSE;
+        engine::Texture& frame = *g_game.frame;
+        if (!pixels) {
+            throwJava(env, "java/lang/NullPointerException", "draw: the buffer is null");
+            return JNI_FALSE;
+        }
+        void* address = nullptr;
+        if (std::string why = refusedBuffer(env, pixels, frame, address); !why.empty()) {
+            throwJava(env, "java/lang/IllegalArgumentException", why);
+            return JNI_FALSE;
+        }
+        InGame in;
+        engine::Canvas canvas(&frame);
+        engine::Director::instance().render(canvas);
+        copyAsBitmap(frame, static_cast<std::uint8_t*>(address));
+        return JNI_TRUE;
     });
 }
 
@@ -138,6 +404,7 @@ JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_touch(JNIEnv*, jclass, 
         using engine::TouchPhase;
         static const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended,
                                             TouchPhase::Cancelled};
+        if (!running("touch")) return;
         if (phase < 0 || phase > 3) {
             engine::log("host bridge: unknown touch phase %d ignored", phase);
             return;
@@ -147,15 +414,21 @@ JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_touch(JNIEnv*, jclass, 
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_keyReleased(JNIEnv*, jclass, jint code) {
-    guarded("keyReleased", [&] { engine::Director::instance().queueKeyRelease(code); });
+    guarded("keyReleased", [&] {
+        if (running("keyReleased")) engine::Director::instance().queueKeyRelease(code);
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_background(JNIEnv*, jclass) {
-    guarded("background", [] { engine::Director::instance().queueBackground(); });
+    guarded("background", [] {
+        if (running("background")) engine::Director::instance().queueBackground();
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_foreground(JNIEnv*, jclass) {
-    guarded("foreground", [] { engine::Director::instance().queueForeground(); });
+    guarded("foreground", [] {
+        if (running("foreground")) engine::Director::instance().queueForeground();
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setHostClass(JNIEnv* env, jclass,
@@ -166,8 +439,34 @@ JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setHostClass(JNIEnv* en
     });
 }
 
+JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setAudioClass(JNIEnv* env, jclass,
+                                                                       jstring classPath) {
+    guarded("setAudioClass", [&] { makeover::jni::setAudioClass(utf8(env, classPath)); });
+}
+
+JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setFileReader(JNIEnv* env, jclass, jobject reader) {
+    makeover::jni::FromJava fromJava;
+    guarded("setFileReader", [&] {
+        g_settings.reader = makeover::jni::JniPackage::create(env, reader);
+        if (g_game.started) engine::logText("host bridge: the file reader is taken at the next start");
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setPlaceholderPack(JNIEnv* env, jclass,
+                                                                            jstring dir) {
+    guarded("setPlaceholderPack", [&] {
+        g_settings.packGiven = dir != nullptr;
+        g_settings.pack = utf8(env, dir);
+        if (g_game.started) engine::logText("host bridge: the placeholder pack is taken at the next start");
+    });
+}
+
 JNIEXPORT jlong JNICALL Java_com_makeover_host_GameBridge_frameCount(JNIEnv*, jclass) {
     return static_cast<jlong>(engine::Director::instance().frameCount());
+}
+
+JNIEXPORT jlong JNICALL Java_com_makeover_host_GameBridge_clockMicros(JNIEnv*, jclass) {
+    return static_cast<jlong>(engine::Director::instance().now());
 }
 
 JNIEXPORT jstring JNICALL Java_com_makeover_host_GameBridge_sceneName(JNIEnv* env, jclass) {
@@ -205,15 +504,47 @@ JNIEXPORT jobjectArray JNICALL Java_com_makeover_host_GameBridge_takeLog(JNIEnv*
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_testRequest(JNIEnv* env, jclass, jstring method) {
     guarded("testRequest", [&] {
         std::string name = utf8(env, method);
-        if (!name.empty()) engine::Host::request(name);
+        if (running("testRequest") && !name.empty()) engine::Host::request(name);
     });
 }
 
-// The host activity's notification. Static or not on the Java side, the
-// second argument is only passed along by the VM and unused here. The text is
-// never used as a log format and may be null.
+JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_testRequestFromNativeThread(JNIEnv* env, jclass,
+                                                                                     jstring method) {
+    guarded("testRequestFromNativeThread", [&] {
+        std::string name = utf8(env, method);
+        if (!running("testRequestFromNativeThread") || name.empty()) return;
+        std::thread([name] { engine::Host::request(name); }).join();
+    });
+}
+
+JNIEXPORT jint JNICALL Java_com_makeover_host_GameBridge_testPlayEffect(JNIEnv* env, jclass, jstring file,
+                                                                        jboolean loop, jfloat pitch,
+                                                                        jfloat pan, jfloat gain) {
+    return guarded("testPlayEffect", [&]() -> jint {
+        if (!running("testPlayEffect")) return 0;
+        InGame in;
+        return engine::Audio::instance().playEffect(utf8(env, file), loop == JNI_TRUE, pitch, pan, gain);
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_testStopEffect(JNIEnv*, jclass, jint id) {
+    guarded("testStopEffect", [&] {
+        if (!running("testStopEffect")) return;
+        InGame in;
+        engine::Audio::instance().stopEffect(id);
+    });
+}
+
+// The host activity's notification, from any of the host's threads. Static
+// or not on the Java side, the second argument is only passed along by the VM
+// and unused here. The text is never used as a log format and may be null.
 JNIEXPORT void JNICALL Java_com_makeover_host_AppActivity_BannerAdLoaded(JNIEnv* env, jobject, jstring text) {
     guarded("BannerAdLoaded", [&] {
+        std::lock_guard<std::mutex> lock(g_notifyMutex);
+        if (!g_accepting) {
+            engine::logText("host bridge: BannerAdLoaded ignored: the game is not running");
+            return;
+        }
         if (!text) {
             makeover::BannerAdLoaded(nullptr);
             return;
@@ -226,15 +557,6 @@ JNIEXPORT void JNICALL Java_com_makeover_host_AppActivity_BannerAdLoaded(JNIEnv*
         }
         makeover::BannerAdLoaded(chars);
         env->ReleaseStringUTFChars(text, chars);
-    });
-}
-
-JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_testRequestFromNativeThread(JNIEnv* env, jclass,
-                                                                                     jstring method) {
-    guarded("testRequestFromNativeThread", [&] {
-        std::string name = utf8(env, method);
-        if (name.empty()) return;
-        std::thread([name] { engine::Host::request(name); }).join();
     });
 }
 

@@ -9,11 +9,8 @@
 namespace makeover::jni {
 namespace {
 
-constexpr const char* kDefaultHostClass = "com/makeover/host/AppActivity";
-
 std::atomic<JavaVM*> g_vm{nullptr};
-std::mutex g_classMutex;
-std::string g_hostClass;  // "" = not set by the host
+ClassSetting g_hostClass("MAKEOVER_HOST_CLASS", "com/makeover/host/AppActivity");
 
 // Detaches a thread that we attached, when it ends, so the VM can shut down.
 struct Attachment {
@@ -23,15 +20,31 @@ struct Attachment {
     }
 };
 thread_local Attachment t_attachment;
+thread_local int t_fromJava = 0;
 
-// A class path as JNI writes it: dots become slashes ("com.x.Y" -> "com/x/Y").
+}  // namespace
+
+FromJava::FromJava() {
+    ++t_fromJava;
+}
+FromJava::~FromJava() {
+    --t_fromJava;
+}
+bool FromJava::active() {
+    return t_fromJava > 0;
+}
+
+void releaseGlobal(jobject ref) {
+    if (!ref || !FromJava::active()) return;
+    if (JNIEnv* e = env()) e->DeleteGlobalRef(ref);
+}
+
 std::string slashed(std::string path) {
     for (auto& c : path)
         if (c == '.') c = '/';
     return path;
 }
 
-// Clears a pending Java exception, first printing it; true when there was one.
 bool clearPending(JNIEnv* e) {
     if (!e->ExceptionCheck()) return false;
     e->ExceptionDescribe();
@@ -39,7 +52,32 @@ bool clearPending(JNIEnv* e) {
     return true;
 }
 
-}  // namespace
+std::string utf8(JNIEnv* e, jstring text) {
+    if (!text) return {};
+    const char* chars = e->GetStringUTFChars(text, nullptr);
+    if (!chars) {
+        e->ExceptionClear();  // out of memory: treat as empty
+        return {};
+    }
+    std::string out(chars);
+    e->ReleaseStringUTFChars(text, chars);
+    return out;
+}
+
+std::string ClassSetting::get() const {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!set_.empty()) return set_;
+    }
+    const char* fromEnv = std::getenv(variable_);
+    if (fromEnv && *fromEnv) return slashed(fromEnv);
+    return fallback_;
+}
+
+void ClassSetting::set(std::string classPath) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    set_ = slashed(std::move(classPath));
+}
 
 void setVm(JavaVM* v) {
     g_vm.store(v);
@@ -62,18 +100,11 @@ JNIEnv* env() {
 }
 
 std::string hostClass() {
-    {
-        std::lock_guard<std::mutex> lock(g_classMutex);
-        if (!g_hostClass.empty()) return g_hostClass;
-    }
-    const char* fromEnv = std::getenv("MAKEOVER_HOST_CLASS");
-    if (fromEnv && *fromEnv) return slashed(fromEnv);
-    return kDefaultHostClass;
+    return g_hostClass.get();
 }
 
 void setHostClass(std::string classPath) {
-    std::lock_guard<std::mutex> lock(g_classMutex);
-    g_hostClass = slashed(std::move(classPath));
+    g_hostClass.set(std::move(classPath));
 }
 
 bool JniHost::call(const std::string& method) {

@@ -1,11 +1,13 @@
 // The placeholder manifest against the game's code and the generated pack:
 // every file the game names is listed, and the pack has a placeholder of the
-// listed size for every listed file that is not a sound.
+// listed size, covered all over and labelled, for every listed file; every
+// sound the code names is a sound of the pack.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -162,9 +164,16 @@ bool isPattern(const std::string& name) {
     return std::regex_search(name, std::regex(R"(%[-+ 0#]*[0-9]*[diu])"));
 }
 
+bool isSoundName(const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0;
+}
+
 TEST(AssetsManifest, EveryFileTheCodeNamesIsListed) {
-    std::set<std::string> listed;
-    for (const auto& l : manifest()) listed.insert(l.file);
+    std::set<std::string> listed, sounds;
+    for (const auto& l : manifest()) {
+        listed.insert(l.file);
+        if (l.kind == "sound") sounds.insert(l.file);
+    }
     ASSERT_FALSE(listed.empty());
     auto names = namesInCode();
     // The scan itself must see names the game is known to use, spelt out and built.
@@ -173,16 +182,24 @@ TEST(AssetsManifest, EveryFileTheCodeNamesIsListed) {
     };
     EXPECT_TRUE(seen("Potrait.png"));
     EXPECT_TRUE(seen("Thumb_%d.png"));
+    EXPECT_TRUE(seen("gloamvale_midnight_BG_Sound.mp3"));
+    const fs::path pack = MAKEOVER_PACK;
     for (const auto& n : names) {
         if (kWrittenByGame.count(n.name)) continue;
+        // A sound must be listed as one, so the pack has a sound in its place.
+        const auto& pool = isSoundName(n.name) ? sounds : listed;
+        const char* what = isSoundName(n.name) ? " as a sound" : "";
         if (isPattern(n.name)) {
             auto re = patternOf(n.name);
             bool any = false;
-            for (const auto& f : listed) any = any || std::regex_match(f, re);
-            EXPECT_TRUE(any) << n.where << ": no listed file matches \"" << n.name << "\"";
+            for (const auto& f : pool) any = any || std::regex_match(f, re);
+            EXPECT_TRUE(any) << n.where << ": no file listed" << what << " matches \"" << n.name << "\"";
         } else {
-            EXPECT_TRUE(listed.count(n.name))
-                << n.where << ": \"" << n.name << "\" is not in assets/manifest.tsv";
+            EXPECT_TRUE(pool.count(n.name))
+                << n.where << ": \"" << n.name << "\" is not in assets/manifest.tsv" << what;
+            if (pool.count(n.name)) {
+                EXPECT_TRUE(fs::exists(pack / n.name)) << n.name << " is missing from the pack";
+            }
         }
     }
 }
@@ -202,19 +219,54 @@ TEST(AssetsManifest, NamePatternsOfTheScannerMatchTheirFamilies) {
     EXPECT_NE(clean.find("\"Thumb_\" + index + \".png\""), std::string::npos);
 }
 
+// Label ink: opaque and dark, which no fill and no tint base is.
+bool isInk(const std::uint8_t* p) {
+    return p[3] == 255 && p[0] < 64 && p[1] < 64 && p[2] < 64;
+}
+
+int inkInside(const engine::Image& im, int border) {
+    int n = 0;
+    for (int y = border; y < im.height - border; ++y)
+        for (int x = border; x < im.width - border; ++x)
+            n += isInk(&im.rgba[(static_cast<std::size_t>(y) * im.width + x) * 4]);
+    return n;
+}
+
+// Every pixel is seen by the game's hit and coverage checks; brush.png is a
+// disc, opaque inside and empty outside, whatever is written on it.
+void expectCoverage(const engine::Image& im, const std::string& file) {
+    int wrong = 0;
+    const float cx = im.width / 2.0f, cy = im.height / 2.0f, r = std::min(im.width, im.height) / 2.0f;
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x) {
+            int alpha = im.rgba[(static_cast<std::size_t>(y) * im.width + x) * 4 + 3];
+            if (file != "brush.png") {
+                wrong += alpha == 0;
+                continue;
+            }
+            float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+            if (d <= r - 1) wrong += alpha != 255;
+            if (d >= r + 1) wrong += alpha != 0;
+        }
+    EXPECT_EQ(wrong, 0) << file << ": pixels that lost or gained coverage";
+}
+
 TEST(AssetsManifest, ThePackHasAPlaceholderOfTheListedSizeForEveryFile) {
     const fs::path pack = MAKEOVER_PACK;
     for (const auto& l : manifest()) {
-        if (l.kind == "sound") {
-            EXPECT_FALSE(fs::exists(pack / l.file)) << l.file << ": sounds get no placeholder";
-            continue;
-        }
         ASSERT_TRUE(fs::exists(pack / l.file)) << l.file << " is missing from " << pack;
-        if (l.kind == "image") {
+        if (l.kind == "sound") {
+            EXPECT_GT(fs::file_size(pack / l.file), 1000u) << l.file;
+        } else if (l.kind == "image") {
             auto image = engine::loadPng((pack / l.file).string());
             ASSERT_TRUE(image) << l.file;
             EXPECT_EQ(image->width, l.width) << l.file;
             EXPECT_EQ(image->height, l.height) << l.file;
+            expectCoverage(*image, l.file);
+            // Room for a letter (9 pixels high and 5 wide inside the frame): the name is written.
+            if (l.width >= 80 && l.height >= 30) {
+                EXPECT_GT(inkInside(*image, 2), 20) << l.file << " does not show its name";
+            }
         } else if (l.kind == "particle") {
             std::string plist = readText(pack / l.file);
             EXPECT_NE(plist.find("<key>textureImageData</key>"), std::string::npos) << l.file;
@@ -293,47 +345,85 @@ TEST_F(Generator, RefusesAMalformedLineNamingIt) {
     }
 }
 
-TEST_F(Generator, MakesFramedPicturesTintBasesDiscsAndParticles) {
+TEST_F(Generator, MakesLabelledPicturesTintBasesDiscsParticlesAndSounds) {
     auto run = generate(dir_,
                         "file\twidth\theight\tkind\tnote\n"
                         "Box[1-2].png\t40\t30\timage\tplain\n"
+                        "Wide_LABEL.png\t200\t80\timage\tplain\n"
+                        "Dot.png\t6\t6\timage\ttoo small for a letter\n"
                         "Strand.png\t20\t40\timage\ttint base: white, so the tint shows\n"
                         "brush.png\t50\t50\timage\terase stamp\n"
                         "burst.plist\t0\t0\tparticle\ta burst\n"
-                        "Voice.mp3\t0\t0\tsound\t\n");
+                        "Voice.mp3\t0\t0\tsound\t\n"
+                        "Engine.mp3\t0\t0\tsound\ta loop\n");
     ASSERT_EQ(run.status, 0) << run.output;
     auto px = [](const engine::Image& im, int x, int y) {
         return &im.rgba[(std::size_t(y) * im.width + x) * 4];
     };
 
+    // The corners of the fill are clear of the centred label.
     auto a = engine::loadPng((dir_ / "pack/Box1.png").string());
     auto b = engine::loadPng((dir_ / "pack/Box2.png").string());
     ASSERT_TRUE(a && b);
     EXPECT_EQ(px(*a, 0, 0)[3], 255) << "opaque outline";
-    int fillAlpha = px(*a, 20, 15)[3];
+    int fillAlpha = px(*a, 3, 3)[3];
     EXPECT_GT(fillAlpha, 0);
     EXPECT_LT(fillAlpha, 255) << "partly transparent fill";
-    EXPECT_NE(std::vector<int>(px(*a, 20, 15), px(*a, 20, 15) + 3),
-              std::vector<int>(px(*b, 20, 15), px(*b, 20, 15) + 3))
+    EXPECT_NE(std::vector<int>(px(*a, 3, 3), px(*a, 3, 3) + 3),
+              std::vector<int>(px(*b, 3, 3), px(*b, 3, 3) + 3))
         << "each picture has a colour of its own";
+    EXPECT_GT(inkInside(*a, 1), 0) << "a small picture still shows its name";
+
+    // The label's ink, centred in the fill (W and L both fill their cells), larger where there is room.
+    auto wide = engine::loadPng((dir_ / "pack/Wide_LABEL.png").string());
+    ASSERT_TRUE(wide);
+    int left = wide->width, right = -1, top = wide->height, bottom = -1;
+    for (int y = 0; y < wide->height; ++y)
+        for (int x = 0; x < wide->width; ++x)
+            if (isInk(px(*wide, x, y))) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "no label";
+    EXPECT_LE(std::abs(left - (wide->width - 1 - right)), 1) << "centred";
+    EXPECT_GE(bottom - top + 1, 14) << "letters of twice the size where there is room";
+    expectCoverage(*wide, "Wide_LABEL.png");
+
+    auto dot = engine::loadPng((dir_ / "pack/Dot.png").string());
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(inkInside(*dot, 0), 0) << "no room for a letter: no label";
 
     auto tint = engine::loadPng((dir_ / "pack/Strand.png").string());
     ASSERT_TRUE(tint);
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(px(*tint, 10, 20)[c], 255) << "a tint base is white";
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(px(*tint, 2, 2)[c], 255) << "a tint base is white";
 
     auto disc = engine::loadPng((dir_ / "pack/brush.png").string());
     ASSERT_TRUE(disc);
-    EXPECT_EQ(px(*disc, 25, 25)[3], 255) << "the brush is opaque inside";
-    EXPECT_EQ(px(*disc, 0, 0)[3], 0) << "and a disc: nothing in the corners";
+    EXPECT_GT(inkInside(*disc, 0), 0) << "the brush carries its name";
+    expectCoverage(*disc, "brush.png");
 
     std::string plist = readText(dir_ / "pack/burst.plist");
     EXPECT_NE(plist.find("<key>duration</key><real>0.3"), std::string::npos) << "a burst ends";
-    EXPECT_FALSE(fs::exists(dir_ / "pack/Voice.mp3"));
+
+    // Sounds: MPEG audio frames, a loop far longer than an effect.
+    std::string voice = readText(dir_ / "pack/Voice.mp3"), loop = readText(dir_ / "pack/Engine.mp3");
+    ASSERT_GT(voice.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(voice[0]), 0xff);
+    EXPECT_GT(loop.size(), 4 * voice.size());
 
     // Stable: the same manifest gives the same bytes.
-    std::string first = readText(dir_ / "pack/Box1.png");
+    std::string first = readText(dir_ / "pack/Wide_LABEL.png");
     ASSERT_EQ(generate(dir_, readText(dir_ / "manifest.tsv")).status, 0);
-    EXPECT_EQ(readText(dir_ / "pack/Box1.png"), first);
+    EXPECT_EQ(readText(dir_ / "pack/Wide_LABEL.png"), first);
+    EXPECT_EQ(readText(dir_ / "pack/Voice.mp3"), voice);
+}
+
+TEST_F(Generator, RefusesASoundItCannotWriteNamingTheLine) {
+    auto run =
+        generate(dir_, "file\twidth\theight\tkind\tnote\nok.mp3\t0\t0\tsound\t\nvoice.ogg\t0\t0\tsound\t\n");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("voice.ogg (line 3)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(".mp3 or .wav"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -333,6 +333,9 @@ TEST(PanelShare, PicturesTheActivityAsShownWithoutTheButtons) {
     auto* layer = dynamic_cast<Mackup*>(stage.scene()->children().at(0));
     ASSERT_NE(layer, nullptr);
     Setting_panel* panel = layer->settingPanel;
+    // Only the panel and a mark of the activity's own show: the studio's own pictures are hidden.
+    for (engine::Node* child : layer->children())
+        if (child != panel) child->setVisible(false);
     // Something of the activity's own: 80 x 80 at (384, 900) of the layer, so
     // at world y 773..833 once the layer is squashed around y 512.
     engine::Sprite* mark = engine::Sprite::create("Setting.png");

@@ -55,9 +55,10 @@ const char* kShare = "tap 412 977\n";
 TEST(SettingsScenario, MenuTakesOnlyTouchesOnItsLiveButtons) {
     auto run = runMackup(std::string("tap 400 400\n") + kSetting + "wait 1.1\ndump open.json\ntap 500 977\n");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(hasLog(run, "Vec2(400.00,400.00)"));  // reached the activity
-    EXPECT_FALSE(hasLog(run, "Vec2(64.00,977.00)"));  // the menu swallowed it
-    EXPECT_TRUE(hasLog(run, "Vec2(500.00,977.00)"));  // right of the open row
+    // The studio logs every touch it ends: the first tap and the one right of
+    // the open row reached it, the menu swallowed the Setting tap.
+    auto logs = run.logs();
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "Vec2(388.49*POSX,583.38*POSY)"), 2);
     json open = run.dump("open.json");
     EXPECT_EQ(panelState(open).at("panelState"), 1);
     const std::vector<std::pair<std::string, float>> row{
@@ -166,10 +167,13 @@ TEST(SettingsScenario, ShareWritesTheWindowAndThenAsksTheHost) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 768);
     EXPECT_EQ(image->height, 1024);
-    for (int x : {64, 152, 240, 328, 412}) {
+    // Where the buttons stand the picture shows the studio as between them (x 108).
+    auto pixel = [&](int x) {
         std::size_t at = (static_cast<std::size_t>(1024 - 977) * 768 + static_cast<std::size_t>(x)) * 4;
-        EXPECT_EQ(image->rgba[at + 3], 0) << "a button drawn at x " << x;
-    }
+        return std::vector<unsigned char>(image->rgba.begin() + static_cast<long>(at),
+                                          image->rgba.begin() + static_cast<long>(at) + 4);
+    };
+    for (int x : {64, 152, 240, 328, 412}) EXPECT_EQ(pixel(x), pixel(108)) << "a button drawn at x " << x;
 }
 
 TEST(SettingsScenario, ShareWhoseSaveFailsAsksNothing) {

@@ -254,12 +254,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Without a display the window cannot open: a clear message and a failure status.
-    {
+    // Without a display the window cannot open: a clear message and status 1, whichever video
+    // drivers SDL would fall back on (its off-screen one shows nothing), or the drivers one names.
+    for (const char* drivers : {"", "x11,wayland"}) {
         fs::path out =
             fs::temp_directory_path() / ("makeover-nodisplay-" + std::to_string(getpid()) + ".txt");
         pid_t pid = spawn({makeover, "--writable", out.string() + ".d"},
-                          {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11,wayland"}, out.string());
+                          {"DISPLAY=", "WAYLAND_DISPLAY=", std::string("SDL_VIDEODRIVER=") + drivers,
+                           "SDL_AUDIODRIVER=dummy"},
+                          out.string());
         int status = -1;
         waitFor(30, [&] { return exited(pid, status) >= 0; });
         if (status < 0) {
@@ -267,11 +270,12 @@ int main(int argc, char** argv) {
             waitpid(pid, nullptr, 0);
         }
         std::string text = readFile(out.string());
-        check(status > 0,
-              "without a display makeover exits with a failure status (" + std::to_string(status) + ")");
+        const std::string with = std::string(" (SDL_VIDEODRIVER=\"") + drivers + "\")";
+        check(status == 1,
+              "without a display makeover exits with status 1 (" + std::to_string(status) + ")" + with);
         check(text.find("cannot open a window") != std::string::npos &&
                   text.find("--headless") != std::string::npos,
-              "without a display it says why and what to do instead");
+              "without a display it says why and what to do instead" + with);
         std::error_code ec;
         fs::remove(out, ec);
         fs::remove_all(out.string() + ".d", ec);

@@ -213,20 +213,24 @@ TEST(RunnerOptions, DefaultsArePresetTypedAndKept) {
 }
 
 TEST(RunnerOptions, ResourcesComeBeforeThePlaceholders) {
-    // The pack has no sounds, so the launch's music is missing unless the user's package has it.
+    // The pack has every file the launch names, the music among them.
     const std::string music = "gloamvale_midnight_BG_Sound.mp3";
-    const auto plain = harness::run("frames 1\n");
+    const auto plain = harness::run("frames 1\ndump d.json\n");
     ASSERT_EQ(plain.status, 0) << plain.output;
-    EXPECT_TRUE(contains(plain.logs(), "missing file " + music));
+    EXPECT_FALSE(contains(plain.logs(), "missing file")) << plain.output;
+    EXPECT_EQ(harness::node(plain.dump("d.json"), "splashSprite")["size"], json({768, 1024}));
 
+    // A package's own splash picture, of a size of its own, comes first; the pack fills the rest.
     const fs::path package = fs::temp_directory_path() / ("runner-package-" + std::to_string(getpid()));
     fs::create_directories(package);
-    std::ofstream(package / music) << "music";
-    const auto withPackage = harness::run("frames 1\n", {"--resources", package.string()});
-    ASSERT_EQ(withPackage.status, 0) << withPackage.output;
-    EXPECT_FALSE(contains(withPackage.logs(), "missing file " + music));
-    EXPECT_EQ(withPackage.of("audio").front()["file"], music);  // the game's call is recorded either way
+    engine::Image splash{10, 12, std::vector<std::uint8_t>(10 * 12 * 4, 255)};
+    ASSERT_TRUE(engine::savePng((package / "Potrait.png").string(), splash));
+    const auto withPackage = harness::run("frames 1\ndump d.json\n", {"--resources", package.string()});
     fs::remove_all(package);
+    ASSERT_EQ(withPackage.status, 0) << withPackage.output;
+    EXPECT_EQ(harness::node(withPackage.dump("d.json"), "splashSprite")["size"], json({10, 12}));
+    EXPECT_FALSE(contains(withPackage.logs(), "missing file"));
+    EXPECT_EQ(withPackage.of("audio").front()["file"], music);  // the game's call is recorded either way
 }
 
 TEST(RunnerOptions, GlobalsAreSetBeforeTheLaunch) {

@@ -1,26 +1,51 @@
 package com.makeover.host;
 
+import java.awt.image.BufferedImage;
+import java.io.ByteArrayOutputStream;
+import java.io.File;
 import java.io.IOException;
+import java.nio.ByteBuffer;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Comparator;
+import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
+import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
+import javax.imageio.ImageIO;
 
 /**
  * Drives the native game through GameBridge the way a host activity does and
- * checks what reaches the host. Modes (one per JVM, since the game starts once
- * per process):
- *   bridge  requests made through the bridge, a missing method or class, a
- *           throwing method, a native thread, BannerAdLoaded with odd strings
- *   game    requests the game's own scenes make (back key on the title, Play)
- *   env     the host class taken from MAKEOVER_HOST_CLASS
+ * checks what reaches the host. One mode per JVM:
+ *   bridge     requests made through the bridge, a missing method or class, a
+ *              throwing method, a native thread, BannerAdLoaded with odd strings
+ *   game       requests the game's own scenes make (back key on the title, Play)
+ *   env        the host class taken from MAKEOVER_HOST_CLASS
+ *   pixels     the frame drawn into a ByteBuffer: the splash, the title, wrong buffers
+ *   audio      the game's sound at the host's audio class, a class without methods
+ *   time       frames at the display's timestamps
+ *   files      files served by the host's reader, in their place among the others
+ *   lifecycle  start refusals, stop, start again, calls while stopped
+ *   installed  the library copied elsewhere finds no pack unless given one
+ *
+ * usage: BridgeTest MODE PACK_DIR MAKEOVER_BINARY LIBRARY_FILE
  */
 public final class BridgeTest {
+    private static final int W = 768;
+    private static final int H = 1024;
+
     private static int failures = 0;
     private static final List<String> log = new ArrayList<>();
+    private static Path scratch;
+    private static Path writable;
+    private static String pack;
+    private static String makeover;
+    private static String library;
 
     private static void check(boolean ok, String what) {
         System.out.println((ok ? "ok    " : "FAIL  ") + what);
@@ -29,12 +54,16 @@ public final class BridgeTest {
 
     private static void frames(int n) {
         for (int i = 0; i < n; i++) GameBridge.frame();
+        takeLog();
+    }
+
+    private static void takeLog() {
         log.addAll(Arrays.asList(GameBridge.takeLog()));
     }
 
-    private static boolean logged(String part) {
-        log.addAll(Arrays.asList(GameBridge.takeLog()));
-        return log.stream().anyMatch(l -> l.contains(part));
+    private static long logged(String part) {
+        takeLog();
+        return log.stream().filter(l -> l.contains(part)).count();
     }
 
     private static long count(List<String> calls, String name) {
@@ -48,7 +77,404 @@ public final class BridgeTest {
         GameBridge.frame();
     }
 
+    private static boolean start(String resources) {
+        boolean ok = GameBridge.start(W, H, writable.toString(), resources);
+        if (!ok) System.out.println("      start failed: " + GameBridge.startError());
+        return ok;
+    }
+
+    // ---- pictures ----------------------------------------------------------
+
+    /** A pixel of an ARGB_8888 buffer as {r, g, b, a}. */
+    private static int[] pixel(ByteBuffer px, int x, int y) {
+        int i = (y * W + x) * 4;
+        return new int[] {px.get(i) & 255, px.get(i + 1) & 255, px.get(i + 2) & 255, px.get(i + 3) & 255};
+    }
+
+    /** The centre of a picture file as it shows over black: {r, g, b}. */
+    private static int[] centreOverBlack(File file) throws IOException {
+        BufferedImage image = ImageIO.read(file);
+        int argb = image.getRGB(image.getWidth() / 2, image.getHeight() / 2);
+        int a = argb >>> 24;
+        return new int[] {((argb >> 16) & 255) * a / 255, ((argb >> 8) & 255) * a / 255, (argb & 255) * a / 255};
+    }
+
+    private static boolean near(int[] a, int[] b, int tolerance) {
+        for (int i = 0; i < 3; i++)
+            if (Math.abs(a[i] - b[i]) > tolerance) return false;
+        return true;
+    }
+
+    private static String str(int[] c) {
+        return Arrays.toString(c);
+    }
+
+    private static byte[] solidPng(int r, int g, int b) throws IOException {
+        BufferedImage image = new BufferedImage(64, 64, BufferedImage.TYPE_INT_ARGB);
+        int argb = 0xff000000 | (r << 16) | (g << 8) | b;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++) image.setRGB(x, y, argb);
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        ImageIO.write(image, "png", out);
+        return out.toByteArray();
+    }
+
+    private static int[] drawnCentre() {
+        ByteBuffer px = ByteBuffer.allocateDirect(W * H * 4);
+        check(GameBridge.draw(px), "the frame is drawn");
+        return pixel(px, W / 2, H / 2);
+    }
+
+    /** The runner's own picture of the game after `frames` frames of 1/60 s. */
+    private static BufferedImage runnerShot(int frames) throws Exception {
+        Path dir = Files.createTempDirectory(scratch, "runner");
+        Files.write(dir.resolve("script.txt"),
+                    ("frames " + frames + "\nshot shot.png\n").getBytes(StandardCharsets.UTF_8));
+        Process p = new ProcessBuilder(makeover, "--headless", "--script", "script.txt", "--writable",
+                                       dir.resolve("w").toString())
+                        .directory(dir.toFile()).redirectErrorStream(true)
+                        .redirectOutput(dir.resolve("out.txt").toFile()).start();
+        if (!p.waitFor(60, TimeUnit.SECONDS) || p.exitValue() != 0) {
+            p.destroyForcibly();
+            throw new IllegalStateException("the runner failed: " + Files.readString(dir.resolve("out.txt")));
+        }
+        return ImageIO.read(dir.resolve("shot.png").toFile());
+    }
+
+    private static void expectRefused(ByteBuffer buffer, Class<? extends RuntimeException> kind, String what) {
+        try {
+            GameBridge.draw(buffer);
+            check(false, what + " is refused");
+        } catch (RuntimeException e) {
+            check(kind.isInstance(e) && e.getMessage() != null && e.getMessage().startsWith("draw:"),
+                  what + " is refused: " + e);
+        }
+    }
+
+    private static void pixels() throws Exception {
+        check(start(null), "the game starts");
+        frames(30);
+        int[] splash = centreOverBlack(new File(pack, "Potrait.png"));
+        ByteBuffer px = ByteBuffer.allocateDirect(W * H * 4);
+        check(GameBridge.draw(px), "draw takes a direct buffer of width x height x 4");
+        int[] centre = pixel(px, W / 2, H / 2);
+        check(near(centre, splash, 2) && centre[3] == 255,
+              "the splash's colour " + str(splash) + " is at the centre, opaque (" + str(centre) + ")");
+        check(GameBridge.frameCount() == 30, "drawing runs no frame");
+
+        ByteBuffer wrong = ByteBuffer.allocateDirect(W * H * 4 - 4);
+        for (int i = 0; i < wrong.capacity(); i++) wrong.put(i, (byte) 0x5a);
+        expectRefused(wrong, IllegalArgumentException.class, "a buffer 4 bytes short");
+        boolean untouched = true;
+        for (int i = 0; i < wrong.capacity() && untouched; i++) untouched = wrong.get(i) == 0x5a;
+        check(untouched, "nothing is written into a refused buffer");
+        expectRefused(ByteBuffer.allocateDirect(W * H * 4 + 4), IllegalArgumentException.class, "a buffer too large");
+        expectRefused(ByteBuffer.allocate(W * H * 4), IllegalArgumentException.class, "a heap buffer");
+        expectRefused(ByteBuffer.allocateDirect(W * H * 4).asReadOnlyBuffer(), IllegalArgumentException.class,
+                      "a read-only buffer");
+        expectRefused(null, NullPointerException.class, "null");
+        frames(1);
+        check(GameBridge.frameCount() == 31, "frames run after a refused buffer");
+
+        frames(119);
+        check(GameBridge.sceneName().equals("MainScreen"), "the title follows the splash");
+        check(GameBridge.draw(px), "the title is drawn");
+        int[] title = pixel(px, W / 2, H / 2);
+        check(!near(title, splash, 12), "the title's centre " + str(title) + " is not the splash's");
+
+        // Every pixel as the engine's own renderer gives it at the same moment, in bitmap order.
+        BufferedImage shot = runnerShot(150);
+        int differ = 0;
+        int[] firstDiff = null;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                int argb = shot.getRGB(x, y);
+                int[] want = {(argb >> 16) & 255, (argb >> 8) & 255, argb & 255, argb >>> 24};
+                int[] got = pixel(px, x, y);
+                if (!Arrays.equals(want, got)) {
+                    if (differ++ == 0) firstDiff = new int[] {x, y};
+                }
+            }
+        check(differ == 0, "the title's frame is the runner's shot of frame 150, pixel for pixel (" + differ
+                               + " differ" + (firstDiff == null ? "" : ", first at " + Arrays.toString(firstDiff))
+                               + ")");
+        check(Arrays.equals(pixel(px, W / 2, H / 2), title), "the centre is the title's colour");
+    }
+
+    // ---- sound -------------------------------------------------------------
+
+    private static List<String> audioSince(int from) {
+        List<String> calls = HostAudio.calls();
+        return calls.subList(Math.min(from, calls.size()), calls.size());
+    }
+
+    private static void audio() throws Exception {
+        Path resources = Files.createDirectories(scratch.resolve("resources"));
+        Files.write(resources.resolve("happy2.mp3"), new byte[] {1, 2, 3});
+        Map<String, byte[]> packaged = new HashMap<>();
+        packaged.put("gloamvale_midnight_BG_Sound.mp3", new byte[] {4, 5});
+        packaged.put("title.mp3", new byte[] {6});
+        GameBridge.setFileReader(packaged::get);
+
+        check(start(resources.toString()), "the game starts");
+        List<String> calls = HostAudio.calls();
+        check(calls.size() >= 2 && calls.get(0).equals("playMusic gloamvale_midnight_BG_Sound.mp3 null true")
+                  && calls.get(1).equals("setMusicVolume 0.4"),
+              "the launch music from the package, then its volume, reach the audio class in order " + calls);
+
+        frames(200);
+        String titleEffect = HostAudio.calls().stream().filter(c -> c.contains(" title.mp3 ")).findFirst().orElse("");
+        check(titleEffect.matches("playEffect [1-9][0-9]* title\\.mp3 null false 1\\.0 0\\.0 1\\.0"),
+              "the title's effect arrives with its id (" + titleEffect + ")");
+
+        int mark = HostAudio.calls().size();
+        int id = GameBridge.testPlayEffect("happy2.mp3", true, 1.5f, -0.5f, 0.8f);
+        String path = resources.resolve("happy2.mp3").toString();
+        check(audioSince(mark).equals(List.of("playEffect " + id + " happy2.mp3 " + path + " true 1.5 -0.5 0.8")),
+              "an effect from the resources directory arrives with its id, path, loop, pitch, pan and gain "
+                  + audioSince(mark));
+        int next = GameBridge.testPlayEffect("happy2.mp3", false, 1f, 0f, 1f);
+        check(next == id + 1, "effect ids are the engine's own, one after another (" + id + ", " + next + ")");
+        mark = HostAudio.calls().size();
+        GameBridge.testStopEffect(id);
+        check(audioSince(mark).equals(List.of("stopEffect " + id)), "the effect is stopped by its id");
+
+        mark = HostAudio.calls().size();
+        int missing = GameBridge.testPlayEffect("nowhere.mp3", false, 1f, 0f, 1f);
+        check(missing > 0 && audioSince(mark).isEmpty() && logged("missing file nowhere.mp3") == 1,
+              "a sound that nobody has is logged and not sent");
+
+        mark = HostAudio.calls().size();
+        GameBridge.background();
+        frames(1);
+        GameBridge.foreground();
+        frames(1);
+        check(audioSince(mark).equals(List.of("pauseMusic", "pauseAllEffects", "resumeMusic", "resumeAllEffects")),
+              "background and foreground pause and resume the host's sound " + audioSince(mark));
+
+        // A class without most of the methods: each missing one is logged once, the game goes on.
+        GameBridge.setAudioClass("com.makeover.host.BareAudio");
+        mark = HostAudio.calls().size();
+        long before = GameBridge.frameCount();
+        for (int i = 0; i < 3; i++) {
+            GameBridge.testPlayEffect("happy2.mp3", false, 1f, 0f, 1f);
+            GameBridge.testStopEffect(1);
+        }
+        frames(10);
+        check(logged("com/makeover/host/BareAudio has no static method playEffect") == 1
+                  && logged("com/makeover/host/BareAudio has no static method stopEffect(I)V") == 1,
+              "a missing audio method is logged once");
+        check(GameBridge.frameCount() == before + 10 && audioSince(mark).isEmpty(),
+              "the game goes on, and nothing reaches the old class");
+
+        // Its playMusic throws: described, cleared, logged; the start goes on.
+        GameBridge.stop();
+        check(BareAudio.calls().contains("stopMusic"), "stop stops the host's music");
+        check(start(resources.toString()), "the game starts again with an audio class that throws");
+        check(BareAudio.calls().contains("playMusic gloamvale_midnight_BG_Sound.mp3")
+                  && logged("BareAudio.playMusic threw") == 1,
+              "the exception is cleared and logged");
+        frames(5);
+        check(GameBridge.frameCount() == 5, "frames run after it");
+
+        GameBridge.setAudioClass("com/makeover/host/NoSuchAudio");
+        for (int i = 0; i < 3; i++) GameBridge.testPlayEffect("happy2.mp3", false, 1f, 0f, 1f);
+        check(logged("no audio class com/makeover/host/NoSuchAudio") == 1, "a missing audio class is logged once");
+
+        GameBridge.setAudioClass(null);
+        mark = HostAudio.calls().size();
+        id = GameBridge.testPlayEffect("happy2.mp3", false, 1f, 0f, 1f);
+        check(audioSince(mark).size() == 1 && audioSince(mark).get(0).startsWith("playEffect " + id + " happy2.mp3"),
+              "the default audio class comes back");
+        mark = HostAudio.calls().size();
+        GameBridge.stop();
+        check(audioSince(mark).equals(List.of("stopAllEffects", "stopMusic")), "stop stops every sound "
+              + audioSince(mark));
+    }
+
+    // ---- time --------------------------------------------------------------
+
+    private static void time() {
+        check(start(null), "the game starts");
+        final long t0 = 5_000_000_000L;  // the display's clock does not start at 0
+        GameBridge.frameAt(t0);
+        check(GameBridge.clockMicros() == 0 && GameBridge.frameCount() == 1,
+              "the first timed frame runs and only sets the clock");
+        for (int k = 1; k <= 44; k++) GameBridge.frameAt(t0 + k * 1_000_000_000L / 30);
+        check(GameBridge.sceneName().equals("SplashScreen"), "after 44 frames of 1/30 s the splash still shows ("
+              + GameBridge.clockMicros() + " us)");
+        GameBridge.frameAt(t0 + 45 * 1_000_000_000L / 30);
+        check(GameBridge.clockMicros() == 1_500_000, "45 frames of 1/30 s are 1.5 s (" + GameBridge.clockMicros()
+              + " us)");
+        check(GameBridge.sceneName().equals("MainScreen"), "and the title follows the splash");
+
+        long t = t0 + 45 * 1_000_000_000L / 30;
+        long clock = GameBridge.clockMicros();
+        GameBridge.frameAt(t += 10_000_000_000L);
+        check(GameBridge.clockMicros() - clock == 250_000, "a gap of 10 s counts as 0.25 s ("
+              + (GameBridge.clockMicros() - clock) + " us)");
+        clock = GameBridge.clockMicros();
+        GameBridge.frameAt(t - 1_000_000_000L);
+        check(GameBridge.clockMicros() == clock, "a timestamp going back advances nothing");
+        GameBridge.frameAt(t - 1_000_000_000L + 16_000_500);
+        GameBridge.frameAt(t - 1_000_000_000L + 32_001_000);
+        check(GameBridge.clockMicros() - clock == 32_001, "later frames count from it, nanoseconds carried ("
+              + (GameBridge.clockMicros() - clock) + " us)");
+        clock = GameBridge.clockMicros();
+        GameBridge.frame();
+        check(GameBridge.clockMicros() - clock == 16_667, "frame() is still exactly 1/60 s");
+        GameBridge.stop();
+        check(start(null), "the game starts again");
+        GameBridge.frameAt(t + 40_000_000_000L);
+        check(GameBridge.clockMicros() == 0, "after a restart the first timed frame sets the clock again");
+    }
+
+    // ---- files -------------------------------------------------------------
+
+    private static void files() throws Exception {
+        byte[] green = solidPng(10, 200, 30);
+        GameBridge.setFileReader(name -> {
+            switch (name) {
+                case "Potrait.png": return green;
+                case "mani_screenbg.png": throw new IllegalStateException("the package failed on purpose");
+                case "main_Title.png": return "not a picture".getBytes(StandardCharsets.UTF_8);
+                default: return null;
+            }
+        });
+        check(start(null), "the game starts with a file reader");
+        frames(10);
+        int[] centre = drawnCentre();
+        check(near(centre, new int[] {10, 200, 30}, 1), "the reader's splash picture is shown in place of the pack's ("
+              + str(centre) + ")");
+        check(logged("missing picture") == 0, "every other picture still comes from the pack");
+        frames(120);
+        check(GameBridge.sceneName().equals("MainScreen"), "the title follows");
+        check(logged("the file reader threw on mani_screenbg.png") == 1, "a reader that throws is logged");
+        check(logged("missing picture: mani_screenbg.png") == 0 && logged("unreadable picture: mani_screenbg.png") == 0,
+              "and the pack's picture is taken instead");
+        check(logged("unreadable picture: main_Title.png") == 1, "a packaged file that is no picture is unreadable");
+        GameBridge.stop();
+
+        // A resources directory comes before the package.
+        Path resources = Files.createDirectories(scratch.resolve("resources"));
+        Files.write(resources.resolve("Potrait.png"), solidPng(200, 10, 30));
+        check(start(resources.toString()), "the game starts with a resources directory too");
+        frames(10);
+        centre = drawnCentre();
+        check(near(centre, new int[] {200, 10, 30}, 1), "the directory's picture comes first (" + str(centre) + ")");
+        GameBridge.stop();
+
+        GameBridge.setFileReader(null);
+        check(start(null), "the game starts without a reader");
+        frames(10);
+        centre = drawnCentre();
+        int[] splash = centreOverBlack(new File(pack, "Potrait.png"));
+        check(near(centre, splash, 2), "the pack's splash comes back (" + str(centre) + ")");
+        GameBridge.stop();
+    }
+
+    // ---- lifecycle ---------------------------------------------------------
+
+    private static void lifecycle() throws Exception {
+        GameBridge.frame();
+        GameBridge.frame();
+        GameBridge.touch(GameBridge.TOUCH_BEGAN, 0, 1, 1);
+        GameBridge.stop();
+        check(!GameBridge.draw(ByteBuffer.allocateDirect(W * H * 4)), "draw before start draws nothing");
+        check(GameBridge.frameCount() == 0 && !GameBridge.running(), "calls before start run nothing");
+        check(logged("frame ignored: the game is not running") == 1 && logged("touch ignored") == 1
+                  && logged("stop ignored") == 1 && logged("draw ignored") == 1,
+              "each is logged, once");
+
+        check(!GameBridge.start(W, H, null, null) && GameBridge.startError().contains("writable directory is null"),
+              "a null writable directory is refused (" + GameBridge.startError() + ")");
+        check(!GameBridge.start(W, H, "", null) && GameBridge.startError().contains("writable directory is empty"),
+              "an empty writable directory is refused (" + GameBridge.startError() + ")");
+        check(!GameBridge.start(0, H, writable.toString(), null) && GameBridge.startError().contains("0 x 1024"),
+              "a view of no size is refused (" + GameBridge.startError() + ")");
+        check(!GameBridge.start(W, H, writable.toString(), "/no/such/dir")
+                  && GameBridge.startError().contains("/no/such/dir"),
+              "a missing resources directory is refused (" + GameBridge.startError() + ")");
+        check(logged("cannot start: ") == 4, "each reason is in the log too");
+
+        check(start(null) && GameBridge.startError().isEmpty(), "the game starts");
+        check(!start(null) && GameBridge.startError().contains("already running"), "a second start is refused");
+        check(GameBridge.running(), "and the first goes on");
+        frames(200);
+        check(GameBridge.sceneName().equals("MainScreen"), "the title runs");
+
+        GameBridge.stop();
+        check(!GameBridge.running() && GameBridge.sceneName().isEmpty(), "stop ends the game and frees its scene");
+        String defaults = Files.readString(writable.resolve("defaults.json"));
+        check(defaults.contains("AdScaleRatio"), "the user defaults are saved (" + defaults.trim() + ")");
+        log.clear();
+        GameBridge.frame();
+        GameBridge.keyReleased(GameBridge.KEY_BACK);
+        AppActivity.BannerAdLoaded("late");
+        check(GameBridge.frameCount() == 0 && logged("frame ignored") == 1 && logged("keyReleased ignored") == 1
+                  && logged("BannerAdLoaded ignored") == 1,
+              "calls after stop are ignored with a log line");
+        check(AppActivity.calls().isEmpty(), "and nothing reaches the host");
+
+        check(start(null), "the game starts again in the same process");
+        check(GameBridge.sceneName().equals("SplashScreen"), "from its splash");
+        frames(200);
+        GameBridge.keyReleased(GameBridge.KEY_BACK);
+        frames(1);
+        check(GameBridge.sceneName().equals("MainScreen") && count(AppActivity.calls(), "showExitDialog") == 1,
+              "and plays: the title's back key asks the host for its exit dialog");
+
+        // A host that stops the game from inside the game's own request.
+        GameBridge.setHostClass("com/makeover/host/StoppingActivity");
+        log.clear();
+        GameBridge.keyReleased(GameBridge.KEY_BACK);
+        GameBridge.frame();
+        check(StoppingActivity.exits == 1 && !GameBridge.running(),
+              "stop inside a request ends the game once the frame returns");
+        check(logged("frame ignored: called from inside the game's own call") == 1,
+              "a frame inside a request is refused");
+        GameBridge.setHostClass(null);
+        check(start(null), "and it starts again");
+        frames(3);
+        check(GameBridge.frameCount() == 3, "frames run");
+        GameBridge.stop();
+    }
+
+    private static void installed() throws Exception {
+        Path dir = Files.createDirectories(scratch.resolve("lib"));
+        Path copy = dir.resolve(new File(library).getName());
+        Files.copy(Path.of(library), copy, StandardCopyOption.REPLACE_EXISTING);
+        System.load(copy.toString());
+
+        check(start(null), "the game starts from a library with no pack beside it");
+        frames(5);
+        check(logged("no placeholder pack") == 1, "it says it has no placeholder pack");
+        check(logged("missing picture: Potrait.png") == 1, "and does not reach into the build tree for one");
+        check(near(drawnCentre(), new int[] {0, 0, 0}, 0), "the missing splash leaves the frame black");
+        GameBridge.stop();
+
+        GameBridge.setPlaceholderPack(pack);
+        check(start(null), "the game starts with the pack the host gives");
+        frames(5);
+        int[] splash = centreOverBlack(new File(pack, "Potrait.png"));
+        check(near(drawnCentre(), splash, 2), "and shows its splash");
+        GameBridge.stop();
+
+        GameBridge.setPlaceholderPack(scratch.resolve("nowhere").toString());
+        check(!start(null) && GameBridge.startError().contains("placeholder pack"),
+              "a pack that is not a directory is refused (" + GameBridge.startError() + ")");
+    }
+
+    // ---- the host requests (the modes from before) ---------------------------
+
+    private static void startForRequests() {
+        check(start(pack), "the game starts at 768 x 1024");
+        frames(3);
+        check(GameBridge.frameCount() == 3, "frames run");
+    }
+
     private static void bridge() throws InterruptedException {
+        startForRequests();
         GameBridge.testRequest("moreApps");
         check(AppActivity.calls().contains("moreApps"), "a request arrives by name");
 
@@ -57,7 +483,7 @@ public final class BridgeTest {
         List<String> calls = AppActivity.calls();
         check(calls.contains("throwingMethod") && calls.contains("showBanner"),
               "a request after a throwing host method still arrives");
-        check(logged("threw"), "the exception is logged");
+        check(logged("threw") > 0, "the exception is logged");
 
         long before = GameBridge.frameCount();
         GameBridge.setHostClass("com/makeover/host/BareActivity");
@@ -65,18 +491,18 @@ public final class BridgeTest {
         frames(30);
         check(!AppActivity.calls().contains("showExitDialog") && BareActivity.calls().isEmpty(),
               "a request for a missing method is dropped");
-        check(logged("no static method showExitDialog"), "the missing method is logged");
+        check(logged("no static method showExitDialog") > 0, "the missing method is logged");
         check(GameBridge.frameCount() == before + 30, "frames run after a missing method");
         GameBridge.testRequest("showFullAd");
         check(BareActivity.calls().contains("showFullAd"), "the host class path is a setting");
         log.clear();
         BareActivity.BannerAdLoaded("bound");
-        check(logged("Banner Ad Loaded"), "another host class gets its BannerAdLoaded bound");
+        check(logged("Banner Ad Loaded") > 0, "another host class gets its BannerAdLoaded bound");
 
         GameBridge.setHostClass("com.makeover.host.NoSuchActivity");
         GameBridge.testRequest("showFullAd");
         frames(5);
-        check(logged("no host class com/makeover/host/NoSuchActivity"), "a missing host class is logged");
+        check(logged("no host class com/makeover/host/NoSuchActivity") > 0, "a missing host class is logged");
         GameBridge.setHostClass(null);
         GameBridge.testRequest("hideBanner");
         check(AppActivity.calls().contains("hideBanner"), "the default host class comes back");
@@ -98,13 +524,14 @@ public final class BridgeTest {
         frames(10);
         check(GameBridge.frameCount() == before + 10, "frames run after BannerAdLoaded");
         check(GameBridge.sceneName().equals(scene), "BannerAdLoaded leaves the scene as it was");
-        long banners = log.stream().filter(l -> l.contains("Banner Ad Loaded")).count();
+        long banners = logged("Banner Ad Loaded");
         check(banners == 5, "BannerAdLoaded logs once per call (got " + banners + ")");
         check(log.stream().filter(l -> l.contains("Banner")).noneMatch(l -> l.contains("true") || l.contains("%")),
               "the host's text is not logged or used as a format");
     }
 
     private static void game() {
+        startForRequests();
         // The splash lasts 1.5 s; the title follows.
         frames(200);
         check(GameBridge.sceneName().equals("MainScreen"), "the title runs after the splash (scene "
@@ -117,7 +544,7 @@ public final class BridgeTest {
         long before = GameBridge.frameCount();
         GameBridge.keyReleased(GameBridge.KEY_BACK);
         frames(30);
-        check(count(AppActivity.calls(), "showExitDialog") == 1 && logged("no static method showExitDialog"),
+        check(count(AppActivity.calls(), "showExitDialog") == 1 && logged("no static method showExitDialog") > 0,
               "a host without showExitDialog drops the request");
         check(GameBridge.frameCount() == before + 30 && GameBridge.sceneName().equals("MainScreen"),
               "the game runs on after the dropped request");
@@ -133,6 +560,7 @@ public final class BridgeTest {
     }
 
     private static void env() {
+        startForRequests();
         GameBridge.testRequest("showFullAd");
         check(BareActivity.calls().contains("showFullAd") && !AppActivity.calls().contains("showFullAd"),
               "MAKEOVER_HOST_CLASS names the host class");
@@ -147,28 +575,33 @@ public final class BridgeTest {
     }
 
     public static void main(String[] args) throws Exception {
-        if (args.length != 2) {
-            System.err.println("usage: BridgeTest bridge|game|env <resources dir>");
+        if (args.length != 4) {
+            System.err.println("usage: BridgeTest MODE PACK_DIR MAKEOVER_BINARY LIBRARY_FILE");
             System.exit(2);
         }
-        GameBridge.load();
-        Path writable = Files.createTempDirectory("makeover-jni");
+        pack = args[1];
+        makeover = args[2];
+        library = args[3];
+        if (!args[0].equals("installed")) GameBridge.load();
+        scratch = Files.createTempDirectory("makeover-jni");
+        writable = scratch.resolve("writable");
         try {
-            check(!GameBridge.start(0, 1024, writable.toString(), args[1]), "a view of no size is refused");
-            check(GameBridge.start(768, 1024, writable.toString(), args[1]), "the game starts at 768 x 1024");
-            check(!GameBridge.start(768, 1024, writable.toString(), args[1]), "a second start is refused");
-            frames(3);
-            check(GameBridge.frameCount() >= 3, "frames run");
             switch (args[0]) {
                 case "bridge": bridge(); break;
                 case "game": game(); break;
                 case "env": env(); break;
+                case "pixels": pixels(); break;
+                case "audio": audio(); break;
+                case "time": time(); break;
+                case "files": files(); break;
+                case "lifecycle": lifecycle(); break;
+                case "installed": installed(); break;
                 default:
                     System.err.println("unknown mode " + args[0]);
                     System.exit(2);
             }
         } finally {
-            deleteTree(writable);
+            deleteTree(scratch);
         }
         System.out.println(failures == 0 ? "all checks passed" : failures + " checks failed");
         System.exit(failures == 0 ? 0 : 1);
