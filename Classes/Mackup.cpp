@@ -374,6 +374,14 @@ void Mackup::Prev_Tap() {
     bringStripIn(kIconsLeftX);
 }
 
+// Touch off until the step that holds the lock switches it on again: the
+// opening strip's setTouchOn, still pending in the first 0.2 s, must not end
+// the lock early.
+void Mackup::lockTouch() {
+    setTouchOff();
+    MAKEOVER_CANCEL(setTouchOn);
+}
+
 bool Mackup::stripArrowTakes(const engine::Sprite* arrow) const {
     return arrow->boundingBox().containsPoint(panelTouchLocation) &&
            arrow->opacity() == makeover::kArrowEnabled && !panelHidden;
@@ -388,7 +396,7 @@ void Mackup::stripArrows() {
                                           engine::MoveTo::create(0.2f, {toX * POSX, icon->position().y})}));
     };
     if (stripArrowTakes(panelNext)) {
-        setTouchOff();
+        lockTouch();
         makeover::playTapSound();
         panelNext->runAction(arrowPulse());
         currentCategory = 0;
@@ -401,7 +409,7 @@ void Mackup::stripArrows() {
         MAKEOVER_DEFER(Next_Tap, 0.3);
     }
     if (stripArrowTakes(panelPrev)) {
-        setTouchOff();
+        lockTouch();
         makeover::playTapSound();
         panelPrev->runAction(arrowPulse());
         currentCategory = 0;
@@ -526,7 +534,7 @@ void Mackup::thumbnailScan() {
 }
 
 void Mackup::applyThumb(int tag, engine::Node* thumb) {
-    setTouchOff();
+    lockTouch();
     selectedItemTag = tag;
     makeover::tapBounce(thumb);
     // Where the star flies: the part, or the icon of the tool a colour arms.

@@ -132,6 +132,7 @@ private:
     std::vector<engine::Sprite*> stripIcons(int page) const;
     std::vector<engine::Sprite*> allIcons() const;
     void bringStripIn(float fromX);
+    void lockTouch();
     bool stripArrowTakes(const engine::Sprite* arrow) const;
     void stripArrows();
     bool panelToggleTap();

@@ -6,6 +6,7 @@
 #include "Completion.h"
 #include "GameGlobals.h"
 #include "ItemApply.h"
+#include "PhotoErase.h"
 #include "Placement.h"
 #include "ScrollLayer.h"
 #include "SideList.h"
@@ -691,6 +692,41 @@ void Spa::openBodyColourList() {
 
 void Spa::onTouchMoved(engine::Touch* touch) {
     touchLocation = makeover::touchInNode(this, touch);
+    switch (selectedTool) {
+        case kSoap:
+            soapStep(touch);
+            break;
+        case kShower:
+            showerStep(touch);
+            break;
+        case kTowel:
+            towelStep();
+            break;
+        case kMask1:
+        case kMask2:
+        case kMask3:
+            maskStep(touch, selectedTool - kMask1 + 1);
+            break;
+        case kTweezers:
+            tweezersStep();
+            break;
+        case kPimpleTool:
+            pimpleToolStep();
+            break;
+        case kCucumber1:
+        case kCucumber2:
+            cucumberStep(selectedTool - kCucumber1 + 1);
+            break;
+        case kSteamer:
+            steamerStep();
+            break;
+        case kLeftEyePad:
+        case kRightEyePad:
+            eyePadStep(selectedTool == kLeftEyePad);
+            break;
+        default:
+            break;
+    }
 }
 
 void Spa::onTouchEnded(engine::Touch* touch) {
@@ -894,6 +930,359 @@ void Spa::playVoice() {
 
 void Spa::setVoice() {
     voiceId = 0;
+}
+
+// ---- Treatments: the drag steps of the tools in hand ----
+
+namespace {
+
+constexpr int kFinishZ = 1000;
+
+engine::Rect designBox(const spa::DesignBox& box) {
+    return {box.x * POSX, box.y * POSY, box.w * POSX, box.h * POSY};
+}
+
+int dropOpacity(engine::Sprite* const* drops, int n) {
+    return drops[n]->opacity();
+}
+
+}  // namespace
+
+engine::Vec2 Spa::layerPoint(engine::Vec2 viewPoint) const {
+    return toNodeSpace(engine::Director::instance().toGL(viewPoint)).value_or(makeover::kNowhere);
+}
+
+// The snapshot of the face as it is now, drawn over what the photo holds,
+// with the tool's overlay shown for painting into the erased parts.
+void Spa::Photo_Init() {
+    dumyCount = 0;
+    if (!photo) return;
+    photo->setLocalZ(1);
+    std::vector<engine::Node*> copies{bodyCopy, eyeBrowCopy, eyeDirtLeftCopy, eyeDirtRightCopy,
+                                      dirtCopy, dirt1Copy,   dirt2Copy,       dirt3Copy};
+    for (int i = 1; i <= 10; ++i) {
+        copies.push_back(pimpleCopies[i]);
+        copies.push_back(strayHairCopies[i]);
+    }
+    makeover::snapshotInto(photo, copies);
+    engine::Sprite* overlay = selectedTool == kSoap    ? soapOverlay
+                              : selectedTool == kMask1 ? mask1Overlay
+                              : selectedTool == kMask2 ? mask2Overlay
+                              : selectedTool == kMask3 ? mask3Overlay
+                                                       : nullptr;
+    if (overlay) {
+        overlay->setVisible(true);
+        overlay->setBlend({engine::BlendFactor::OneMinusDstAlpha, engine::BlendFactor::One});
+    }
+}
+
+// The sparkle sound and a burst of stars that stays until the scene goes.
+void Spa::treatmentFinish(engine::Vec2 at) {
+    makeover::playSparkleSound();
+    engine::ParticleSystem* stars = engine::ParticleSystem::create("complete_star_running_particle.plist");
+    stars->setPosition(at);
+    stars->setScale(designScale);
+    addChild(stars, kFinishZ);
+}
+
+// At most one new coverage point a step: the lowest one the box meets.
+void Spa::countCoverage(const engine::Node* box, int tag) {
+    const engine::Rect area = box->boundingBox();
+    for (int k = 1; k <= spa::kPlacedFaceDumy; ++k) {
+        if (area.intersectsRect(FaceDumy[k]->boundingBox()) && FaceDumy[k]->tag() != tag) {
+            FaceDumy[k]->setTag(tag);
+            ++dumyCount;
+            return;
+        }
+    }
+}
+
+// A tool's loop plays while its box is over the face (the soap overlay's box,
+// shown or not) and stops on every step off it.
+void Spa::loopWhileOnFace(const engine::Node* box, const char* file) {
+    if (box->boundingBox().intersectsRect(soapOverlay->boundingBox())) {
+        startToolLoop(file);
+    } else {
+        engine::Audio::instance().stopEffect(static_cast<int>(loopSoundId));
+        loopSoundOn = 0;
+    }
+}
+
+void Spa::soapStep(engine::Touch* touch) {
+    if (soapOverlay->tag() != 1) {
+        soapOverlay->setTag(1);
+        Photo_Init();
+    }
+    const std::vector<engine::Vec2> points =
+        makeover::strokePoints(layerPoint(touch->location()), layerPoint(touch->previousLocation()));
+    makeover::EraseStroke stroke;
+    stroke.stampScale = {designScale, designScale};
+    stroke.beforeEnd = [this](engine::RenderTexture* target) { target->draw(soapOverlay); };
+    makeover::eraseStroke(photo, points, stroke);
+    // The followers go to the stroke's last point.
+    const engine::Vec2 last = points.back();
+    eraserBrush->setPosition(last);
+    soapSprite->setPosition(last);
+    dumyProbe->setPosition(last);
+    countCoverage(dumyProbe, 1);
+    loopWhileOnFace(soapSprite, "soap_mask.mp3");
+    if (dumyCount >= 40 && dumyCount <= 45) {
+        dumyCount = 72;
+        level_complite();
+        treatmentFinish(scaled(365, 615));
+        if (photo) photo->clear(0, 0, 0, 0);
+        soapOverlay->setVisible(true);
+    }
+}
+
+void Spa::maskStep(engine::Touch* touch, int mask) {
+    engine::Sprite* const overlays[] = {mask1Overlay, mask2Overlay, mask3Overlay};
+    engine::Sprite* const brushes[] = {brush1Sprite, brush2Sprite, brush3Sprite};
+    engine::Sprite* overlay = overlays[mask - 1];
+    engine::Sprite* brush = brushes[mask - 1];
+    if (overlay->tag() != 1) {
+        overlay->setTag(1);
+        Photo_Init();
+    }
+    const float lift = 100 * POSY;
+    makeover::EraseStroke stroke;
+    stroke.stampOffset = {0, lift};
+    stroke.stampScale = {designScale, designScale};
+    stroke.eachStamp = [this, brush, lift](engine::Vec2 point, engine::Vec2 stamp) {
+        eraserBrush->setPosition(stamp);
+        brush->setPosition(point);
+        dumyProbe->setPosition(point.x, point.y + lift);
+    };
+    stroke.beforeEnd = [overlay](engine::RenderTexture* target) { target->draw(overlay); };
+    makeover::eraseStroke(
+        photo, makeover::strokePoints(layerPoint(touch->location()), layerPoint(touch->previousLocation())),
+        stroke);
+    countCoverage(dumyProbe, 1);
+    loopWhileOnFace(eraserBrush, "applying_mask.mp3");
+    if (dumyCount >= 40 && dumyCount <= 45) {
+        dumyCount = 72;
+        treatmentFinish(scaled(365, 615));
+        if (photo) photo->clear(0, 0, 0, 0);
+        overlay->setVisible(true);
+    }
+}
+
+// The shower washes the photo away with no snapshot of its own, fades the
+// page's dirt layer (once that page's first tool was taken) and raises the drops.
+void Spa::showerStep(engine::Touch* touch) {
+    makeover::EraseStroke stroke;
+    stroke.stampOffset = {0, 110 * POSY};
+    stroke.stampScale = {designScale, designScale};
+    stroke.eachStamp = [this](engine::Vec2 point, engine::Vec2 stamp) {
+        eraserBrush->setPosition(stamp);
+        showerParticle->setPosition(point.x - 20, point.y + 120 * POSY);  // the 20 is plain
+        showerSprite->setPosition(point.x, point.y + 100 * POSY);
+    };
+    makeover::eraseStroke(
+        photo, makeover::strokePoints(layerPoint(touch->location()), layerPoint(touch->previousLocation())),
+        stroke);
+    countCoverage(eraserBrush, 2);
+
+    engine::Sprite* dirt = nullptr;
+    engine::Sprite* copy = nullptr;
+    if (washGroup >= 1 && washGroup <= 4) {
+        engine::Sprite* const dirts[] = {dirtSprite, dirt1Sprite, dirt2Sprite, dirt3Sprite};
+        engine::Sprite* const copies[] = {dirtCopy, dirt1Copy, dirt2Copy, dirt3Copy};
+        static constexpr int kFirstStep[] = {1, 4, 7, 10};
+        dirt = dirts[washGroup - 1];
+        copy = copies[washGroup - 1];
+        if (dirt->opacity() > 50 && stepDone[kFirstStep[washGroup - 1]]) {
+            dirt->setOpacity(dirt->opacity() - 2);
+            copy->setOpacity(dirt->opacity());
+        }
+    }
+    if (dropOpacity(waterDrops, 1) <= 249) {
+        for (int n = 1; n <= 10; ++n) waterDrops[n]->setOpacity(waterDrops[n]->opacity() + 1);
+    }
+    const int drop1 = dropOpacity(waterDrops, 1);
+    if (dumyCount >= 40 && drop1 >= 240 && drop1 <= 254) {
+        for (int n = 1; n <= 10; ++n) waterDrops[n]->setOpacity(255);
+        if (dirt && dirt->opacity() != 0) {
+            dirt->setOpacity(0);
+            copy->setOpacity(0);
+        }
+        if (photo) photo->clear(0, 0, 0, 0);
+        treatmentFinish(scaled(365, 615));
+    }
+}
+
+// The towel dries the drops it meets, one at a time.
+void Spa::towelStep() {
+    eraserBrush->setPosition(touchLocation);
+    towelSprite->setPosition(touchLocation);
+    loopWhileOnFace(eraserBrush, "p1_bubble on face.mp3");
+    const engine::Rect towel = towelSprite->boundingBox();
+    for (int n = 1; n <= 10; ++n) {
+        engine::Sprite* drop = waterDrops[n];
+        if (!towel.intersectsRect(drop->boundingBox()) || drop->opacity() <= 80) continue;
+        drop->setOpacity(drop->opacity() - 2);
+        if (drop->opacity() <= 85) {
+            drop->setOpacity(0);
+            ++dropCount;
+            break;
+        }
+    }
+    if (dropCount == 10) {
+        dropCount = 11;
+        treatmentFinish(scaled(365, 615));
+    }
+}
+
+// The tweezers pluck every stray hair whose place lies in the box beside the tip.
+void Spa::tweezersStep() {
+    tweezersSprite->setPosition(touchLocation);
+    eraserBrush->setPosition(touchLocation.x - 160 * POSX, touchLocation.y + 30);  // the 30 is plain
+    const engine::Rect box = eraserBrush->boundingBox();
+    for (int k = 1; k <= 10; ++k) {
+        engine::Sprite* hair = strayHairs[k];
+        if (!box.containsPoint(hair->position()) || hair->tag() == 1) continue;
+        makeover::playEffectOnce("plucker.mp3");
+        tweezersSprite->runAction(
+            engine::Animate::create({"Spa_Twizzer_use1.png", "Spa_Twizzer_use2.png"}, 0.2f));
+        strayHairCopies[k]->setOpacity(0);
+        hair->setTag(1);
+        hair->setLocalZ(10);
+        hair->runAction(engine::MoveTo::create(1, {hair->position().x, -200}));  // plain: out of the window
+        ++pluckedCount;
+    }
+    if (pluckedCount == 10) {
+        pluckedCount = 0;
+        treatmentFinish(scaled(365, 615));
+    }
+}
+
+void Spa::pimpleToolStep() {
+    pimpleToolSprite->setPosition(touchLocation);
+    eraserBrush->setPosition(touchLocation.x - 200, touchLocation.y + 63);  // plain offsets
+    const engine::Rect box = eraserBrush->boundingBox();
+    for (int i = 1; i <= 10; ++i) {
+        engine::Sprite* pimple = pimples[i];
+        if (!box.containsPoint(pimple->position()) || pimple->tag() == 1) continue;
+        makeover::playEffectOnce("p4_pimle.mp3");
+        pimpleCopies[i]->setOpacity(0);
+        pimple->setTag(1);
+        pimple->setVisible(false);
+        if (++pimpleCount == 10) {
+            pimpleCount = 0;
+            treatmentFinish(scaled(365, 615));
+        }
+    }
+}
+
+// A slice is laid on the first free eye its box meets, and the drag ends.
+void Spa::cucumberStep(int slice) {
+    engine::Sprite* sprite = slice == 1 ? cucumber1Sprite : cucumber2Sprite;
+    engine::Sprite* thumb = slice == 1 ? cucumber1Thumb : cucumber2Thumb;
+    int& eye = slice == 1 ? cucumber1Eye : cucumber2Eye;
+    const int otherEye = slice == 1 ? cucumber2Eye : cucumber1Eye;
+    sprite->setPosition(touchLocation);
+    eraserBrush->setPosition(touchLocation);
+    const engine::Rect box = eraserBrush->boundingBox();
+    int laid = 0;
+    if (box.intersectsRect(designBox(spa::kLeftEyeBox)) && otherEye != 1)
+        laid = 1;
+    else if (box.intersectsRect(designBox(spa::kRightEyeBox)) && otherEye != 2)
+        laid = 2;
+    if (laid == 0) return;
+    makeover::playEffectOnce("cucumber.mp3");
+    eye = laid;
+    selectedTool = kNoTool;
+    thumb->setTag(1);
+    sprite->setLocalZ(15);
+    // Cucumber 2 rests a little further left on the right eye than cucumber 1.
+    const engine::Vec2 rest = laid == 1    ? scaled(274.8f, 574.46f)
+                              : slice == 1 ? scaled(492.33f, 577.49f)
+                                           : scaled(491.9f, 577.49f);
+    sprite->setPosition(rest);
+    treatmentFinish(rest);
+}
+
+// A pad laid where the eraser meets its eye's dirt: the dirt fades, the pad
+// rests 3 s and leaves, and its thumbnail comes back after it.
+void Spa::eyePadStep(bool left) {
+    engine::Sprite* pad = left ? leftEyePadSprite : rightEyePadSprite;
+    engine::Sprite* thumb = left ? leftEyePadThumb : rightEyePadThumb;
+    engine::Sprite* dirt = left ? eyeDirtLeft : eyeDirtRight;
+    engine::Sprite* copy = left ? eyeDirtLeftCopy : eyeDirtRightCopy;
+    eraserBrush->setPosition(touchLocation);
+    pad->setPosition(touchLocation);
+    if (!eraserBrush->boundingBox().intersectsRect(dirt->boundingBox())) return;
+    selectedTool = kNoTool;
+    if (dirt->visible()) {
+        copy->setOpacity(0);
+        dirt->runAction(engine::Sequence::create({engine::FadeTo::create(0.2f, 0), engine::Hide::create()}));
+        treatmentFinish(dirt->position());
+    }
+    const engine::Vec2 rest = left ? scaled(283.67f, 510.5f) : scaled(487.33f, 509.5f);
+    pad->setPosition(rest);
+    pad->setLocalZ(2);
+    pad->runAction(
+        engine::Sequence::create({engine::DelayTime::create(3),
+                                  engine::MoveTo::create(0.5f, {rest.x, -100})}));  // plain: below the window
+    thumb->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(3.6f), engine::ScaleTo::create(0.1f, POSX, POSY)}));
+    makeover::playEffectOnce("cucumber.mp3");
+}
+
+// The steamer raises the drops over the face, takes the slices off the eyes
+// and finishes once the face is steamed and both eyes are free.
+void Spa::steamerStep() {
+    const engine::Vec2 steamAt{touchLocation.x, touchLocation.y + 80 * POSY};
+    eraserBrush->setPosition(steamAt);
+    steamParticle->setPosition(steamAt);
+    steamerSprite->setPosition(touchLocation);
+    const engine::Rect box = eraserBrush->boundingBox();
+    auto& audio = engine::Audio::instance();
+    if (box.intersectsRect(mask1Overlay->boundingBox()) && dropOpacity(waterDrops, 1) <= 244) {
+        // The steam loop's id is kept in loopSoundOn itself.
+        if (loopSoundOn == 0) loopSoundOn = audio.playEffect("p3_steam face.mp3", true, 1.0f, 0.0f, 1.0f);
+        for (int n = 1; n <= 10; ++n) waterDrops[n]->setOpacity(waterDrops[n]->opacity() + 1);
+        if (dropOpacity(waterDrops, 1) > 239) {
+            for (int n = 1; n <= 10; ++n) waterDrops[n]->setOpacity(255);
+        }
+    } else {
+        audio.stopEffect(loopSoundOn);
+        loopSoundOn = 0;
+    }
+    if (box.intersectsRect(designBox(spa::kSteamerRightEyeBox)) ||
+        box.intersectsRect(designBox(spa::kLeftEyeBox))) {
+        if (cucumber1Eye == 1)
+            takeSliceOff(1, false);
+        else if (cucumber2Eye == 1)
+            takeSliceOff(2, false);
+        if (cucumber1Eye == 2)
+            takeSliceOff(1, true);
+        else if (cucumber2Eye == 2)
+            takeSliceOff(2, true);
+    }
+    if (cucumber1Eye == 0 && cucumber2Eye == 0 && dropOpacity(waterDrops, 1) == 255) {
+        treatmentFinish(scaled(365, 615));
+        waterDrops[1]->setOpacity(254);
+    }
+}
+
+// A slice from the left eye drops straight down; one from the right eye
+// slides down towards its thumbnail's x (the panel's own coordinate).
+void Spa::takeSliceOff(int slice, bool fromRightEye) {
+    engine::Sprite* sprite = slice == 1 ? cucumber1Sprite : cucumber2Sprite;
+    engine::Sprite* thumb = slice == 1 ? cucumber1Thumb : cucumber2Thumb;
+    (slice == 1 ? cucumber1Eye : cucumber2Eye) = 0;
+    thumb->setTag(2);
+    thumb->setLocalZ(10);
+    const float x = fromRightEye ? thumb->position().x : sprite->position().x;
+    sprite->runAction(engine::Sequence::create({
+        engine::MoveTo::create(0.7f, {x, -200 * POSY - static_cast<float>(iphone5_Pos)}),
+        engine::DelayTime::create(0.3f),
+        engine::ScaleTo::create(0, 0),
+    }));
+    thumb->runAction(
+        engine::Sequence::create({engine::DelayTime::create(1), engine::ScaleTo::create(0.2f, POSX, POSY)}));
+    makeover::playEffectOnce("cucumber.mp3");
 }
 
 void Spa::describeState(nlohmann::json& state) const {

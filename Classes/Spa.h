@@ -184,4 +184,20 @@ private:
     void returnTool(engine::Sprite* sprite, engine::Sprite* thumb, engine::Vec2 target);
     void clearCoverage();
     void serveBodyColourList();
+
+    // Drag steps of the tools in hand.
+    engine::Vec2 layerPoint(engine::Vec2 viewPoint) const;
+    void soapStep(engine::Touch* touch);
+    void maskStep(engine::Touch* touch, int mask);
+    void showerStep(engine::Touch* touch);
+    void towelStep();
+    void tweezersStep();
+    void pimpleToolStep();
+    void cucumberStep(int slice);
+    void eyePadStep(bool left);
+    void steamerStep();
+    void takeSliceOff(int slice, bool fromRightEye);
+    void countCoverage(const engine::Node* box, int tag);
+    void loopWhileOnFace(const engine::Node* box, const char* file);
+    void treatmentFinish(engine::Vec2 at);
 };

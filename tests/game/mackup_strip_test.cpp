@@ -111,6 +111,39 @@ TEST(MackupStrip, AnArrowClosesTheListAndLocksTouchUntilTheNewIconsAreHome) {
     EXPECT_EQ(opacity(run.dump("again.json"), "pageUp"), 150);
 }
 
+// The set-up brings strip page 1 in and switches touch on 0.2 s later; a lock
+// taken before then (a strip arrow, a thumbnail) still lasts its full time.
+TEST(MackupTouchLock, ALockTakenWhileTheOpeningStripComesInLastsItsFullTime) {
+    struct Row {
+        const char* what;
+        std::string first, second;  // the second comes 0.25 s after the first
+        const char* member;
+        int expected;  // the member after both, had the second tap been refused
+    };
+    const std::vector<Row> rows{
+        {"strip arrow", kNext, kNext, "panelPage", 2},
+        {"thumbnail", mackup::tapThumb(145), mackup::tapThumb(245), "selectedItemTag", 101},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto run = runStudio(row.first + "wait 0.25\n" + row.second + "wait 0.8\ndump d.json\n");
+        ASSERT_EQ(run.status, 0) << run.output;
+        json d = run.dump("d.json");
+        EXPECT_EQ(studio(d).at(row.member), row.expected) << "the second tap came while touch was off";
+        EXPECT_EQ(tapSounds(run), 1);
+        // Off at the first tap, on once at the end of the lock.
+        std::vector<json> lock = run.of("listener");
+        ASSERT_EQ(lock.size(), 2u);
+        EXPECT_FALSE(lock[0].at("enabled").get<bool>());
+        EXPECT_NEAR(lock[1].at("f").get<int>() - lock[0].at("f").get<int>(), 30, 1);
+    }
+    // The thumbnail's own choice is the one applied.
+    auto run =
+        runStudio(mackup::tapThumb(145) + "wait 0.25\n" + mackup::tapThumb(245) + "wait 0.8\ndump d.json\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(mackup::global(run.dump("d.json"), "Hair_No"), 1);
+}
+
 TEST(MackupSidePanel, ArrowsPageTheOpenListAndIgnoreTapsWhileEitherBounces) {
     auto run = runStudio(std::string("wait 0.3\n") + kPageDown + "wait 0.2\n" + kPageDown +
                          "wait 0.3\ndump down.json\n" + kPageUp + "wait 0.5\ndump up.json\n" + kPageUp +

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,7 +37,11 @@ double centsBetween(double a, double b) {
 std::pair<std::string, std::string> nearNames() {
     for (int i = 0; i < 2000; ++i)
         for (int j = 0; j < i; ++j) {
-            std::string a = "s" + std::to_string(j) + ".mp3", b = "s" + std::to_string(i) + ".mp3";
+            // Built by snprintf: GCC 12 at -O3 warns falsely (-Wrestrict) on string concatenation here.
+            char nameA[32], nameB[32];
+            std::snprintf(nameA, sizeof nameA, "s%d.mp3", j);
+            std::snprintf(nameB, sizeof nameB, "s%d.mp3", i);
+            const std::string a = nameA, b = nameB;
             if (std::abs(pack::centsOf(a) - pack::centsOf(b)) < 30) return {a, b};
         }
     return {};
