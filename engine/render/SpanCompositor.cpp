@@ -135,27 +135,6 @@ SPAN_AVX2 inline __m256i alphaOf(__m256i p16) {  // each pixel's alpha in its fo
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p16, 0xff), 0xff);
 }
 
-SPAN_AVX2 inline __m256i wide(__m256i mask, int half) {  // four 32-bit lanes as 64-bit ones
-    return _mm256_cvtepi32_epi64(half ? _mm256_extracti128_si256(mask, 1) : _mm256_castsi256_si128(mask));
-}
-
-// A pair loaded a texel inwards at the picture's edge, shifted back: the tap outside becomes 0.
-SPAN_AVX2 inline __m256i edge(__m256i pair, __m256i atLeft, __m256i atRight) {
-    pair = _mm256_blendv_epi8(pair, _mm256_slli_epi64(pair, 32), atLeft);
-    return _mm256_blendv_epi8(pair, _mm256_srli_epi64(pair, 32), atRight);
-}
-
-// One pixel a 128-bit lane: top and bottom pairs by the row weight, then
-// (left, right) by (128 - wx, wx), in 32 bits, over 2^14.
-SPAN_AVX2 inline __m256i filterPair(__m256i top, __m256i bottom, __m256i wyBoth, __m256i wxPair, __m256i pick,
-                                    __m256i interleave) {
-    const __m256i wy = _mm256_permutevar8x32_epi32(wyBoth, pick);
-    const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(_mm256_set1_epi16(128), wy)),
-                                       _mm256_mullo_epi16(bottom, wy));
-    const __m256i wx = _mm256_permutevar8x32_epi32(wxPair, pick);
-    return _mm256_srai_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, interleave), wx), 14);
-}
-
 SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin,
                         int columnEnd, int rowBegin, int rowEnd) {
     const __m256i zero = _mm256_setzero_si256();
@@ -176,15 +155,6 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
     const bool tinted = d.texelTint != 0xffffffffu;
     const __m256i tint = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(d.texelTint)), zero);
     const __m256i opacity = _mm256_set1_epi16(d.opacity);
-    // For pairs of taps: a pixel's (left, right) channels interleaved, and
-    // which pixels' weights each 128-bit lane takes.
-    const bool pairs = d.width >= 2;
-    const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
-                                                9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-    const __m256i pick02 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2),
-                  pick13 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-    const __m256i pick46 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6),
-                  pick57 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
     const int* bits = reinterpret_cast<const int*>(d.bits);
     const __m256i stepX = _mm256_set1_epi32(d.xx * 8), stepY = _mm256_set1_epi32(d.yx * 8);
     const __m256i laneX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(d.xx));
@@ -213,100 +183,51 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
             const __m256i bottom =
                 _mm256_and_si256(_mm256_cmpgt_epi32(y1, minusTwo), _mm256_cmpgt_epi32(lastRow, y1));
             const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(w128, wx));
-            const __m256i wyBoth = _mm256_or_si256(_mm256_slli_epi32(wy, 16), wy);
-            __m256i sL, sH;
-            if (pairs) {
-                // Each row's two taps as one 64-bit load. At the picture's
-                // left and right edges the load moves a texel inwards and
-                // the pair is shifted, the missing tap becoming 0.
-                const __m256i atLeft = _mm256_cmpeq_epi32(x1, minusOne);
-                const __m256i atRight = _mm256_cmpeq_epi32(x1, lastColumn);
-                const __m256i index = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(y1, stride), x1),
-                                                       _mm256_sub_epi32(atRight, atLeft));
-                const __m256i topRow = _mm256_and_si256(top, inRow),
-                              bottomRow = _mm256_and_si256(bottom, inRow);
-                const __m128i index0 = _mm256_castsi256_si128(index),
-                              index1 = _mm256_extracti128_si256(index, 1);
-                const __m128i below0 = _mm_add_epi32(index0, _mm256_castsi256_si128(stride));
-                const __m128i below1 = _mm_add_epi32(index1, _mm256_castsi256_si128(stride));
-                const auto* pixels = reinterpret_cast<const long long*>(d.bits);
-                __m256i t0 = _mm256_mask_i32gather_epi64(zero, pixels, index0, wide(topRow, 0), 4);
-                __m256i t1 = _mm256_mask_i32gather_epi64(zero, pixels, index1, wide(topRow, 1), 4);
-                __m256i b0 = _mm256_mask_i32gather_epi64(zero, pixels, below0, wide(bottomRow, 0), 4);
-                __m256i b1 = _mm256_mask_i32gather_epi64(zero, pixels, below1, wide(bottomRow, 1), 4);
-                if (!_mm256_testz_si256(_mm256_or_si256(atLeft, atRight), inRow)) {
-                    const __m256i left0 = wide(atLeft, 0), left1 = wide(atLeft, 1);
-                    const __m256i right0 = wide(atRight, 0), right1 = wide(atRight, 1);
-                    t0 = edge(t0, left0, right0), b0 = edge(b0, left0, right0);
-                    t1 = edge(t1, left1, right1), b1 = edge(b1, left1, right1);
-                }
-                // Halves of 16-bit channels, one pixel a 128-bit lane: (0|2), (1|3), (4|6), (5|7).
-                __m256i tA = _mm256_unpacklo_epi8(t0, zero), tB = _mm256_unpackhi_epi8(t0, zero);
-                __m256i tC = _mm256_unpacklo_epi8(t1, zero), tD = _mm256_unpackhi_epi8(t1, zero);
-                __m256i bA = _mm256_unpacklo_epi8(b0, zero), bB = _mm256_unpackhi_epi8(b0, zero);
-                __m256i bC = _mm256_unpacklo_epi8(b1, zero), bD = _mm256_unpackhi_epi8(b1, zero);
-                if (tinted) {
-                    tA = mulUn8x16(tA, tint), tB = mulUn8x16(tB, tint), tC = mulUn8x16(tC, tint);
-                    tD = mulUn8x16(tD, tint), bA = mulUn8x16(bA, tint), bB = mulUn8x16(bB, tint);
-                    bC = mulUn8x16(bC, tint), bD = mulUn8x16(bD, tint);
-                }
-                const __m256i a = _mm256_packs_epi32(filterPair(tA, bA, wyBoth, wxPair, pick02, interleave),
-                                                     filterPair(tB, bB, wyBoth, wxPair, pick13, interleave));
-                const __m256i c = _mm256_packs_epi32(filterPair(tC, bC, wyBoth, wxPair, pick46, interleave),
-                                                     filterPair(tD, bD, wyBoth, wxPair, pick57, interleave));
-                sL = _mm256_permute2x128_si256(a, c, 0x20);
-                sH = _mm256_permute2x128_si256(a, c, 0x31);
-            } else {
-                const __m256i left = _mm256_and_si256(
-                    _mm256_and_si256(_mm256_cmpgt_epi32(x1, minusOne), inRow), _mm256_cmpgt_epi32(width, x1));
-                const __m256i right =
-                    _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x1, minusTwo), inRow),
-                                     _mm256_cmpgt_epi32(lastColumn, x1));
-                const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y1, stride), x1);
-                const __m256i tl =
-                    _mm256_mask_i32gather_epi32(zero, bits, index, _mm256_and_si256(left, top), 4);
-                const __m256i tr = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, one),
-                                                               _mm256_and_si256(right, top), 4);
-                const __m256i bl = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, stride),
-                                                               _mm256_and_si256(left, bottom), 4);
-                const __m256i br = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, strideOne),
-                                                               _mm256_and_si256(right, bottom), 4);
+            const __m256i left = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x1, minusOne), inRow),
+                                                  _mm256_cmpgt_epi32(width, x1));
+            const __m256i right = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x1, minusTwo), inRow),
+                                                   _mm256_cmpgt_epi32(lastColumn, x1));
+            const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y1, stride), x1);
+            const __m256i tl = _mm256_mask_i32gather_epi32(zero, bits, index, _mm256_and_si256(left, top), 4);
+            const __m256i tr = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, one),
+                                                           _mm256_and_si256(right, top), 4);
+            const __m256i bl = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, stride),
+                                                           _mm256_and_si256(left, bottom), 4);
+            const __m256i br = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, strideOne),
+                                                           _mm256_and_si256(right, bottom), 4);
 
-                __m256i tlL = _mm256_unpacklo_epi8(tl, zero), tlH = _mm256_unpackhi_epi8(tl, zero);
-                __m256i trL = _mm256_unpacklo_epi8(tr, zero), trH = _mm256_unpackhi_epi8(tr, zero);
-                __m256i blL = _mm256_unpacklo_epi8(bl, zero), blH = _mm256_unpackhi_epi8(bl, zero);
-                __m256i brL = _mm256_unpacklo_epi8(br, zero), brH = _mm256_unpackhi_epi8(br, zero);
-                if (tinted) {
-                    tlL = mulUn8x16(tlL, tint), tlH = mulUn8x16(tlH, tint);
-                    trL = mulUn8x16(trL, tint), trH = mulUn8x16(trH, tint);
-                    blL = mulUn8x16(blL, tint), blH = mulUn8x16(blH, tint);
-                    brL = mulUn8x16(brL, tint), brH = mulUn8x16(brH, tint);
-                }
-                // Rows first: top and bottom taps by the row weight (fits 16 bits).
-                const __m256i wyL = _mm256_shuffle_epi8(wy, spreadLow),
-                              wyH = _mm256_shuffle_epi8(wy, spreadHigh);
-                const __m256i wyTopL = _mm256_sub_epi16(w128x16, wyL),
-                              wyTopH = _mm256_sub_epi16(w128x16, wyH);
-                const __m256i leftL =
-                    _mm256_add_epi16(_mm256_mullo_epi16(tlL, wyTopL), _mm256_mullo_epi16(blL, wyL));
-                const __m256i leftH =
-                    _mm256_add_epi16(_mm256_mullo_epi16(tlH, wyTopH), _mm256_mullo_epi16(blH, wyH));
-                const __m256i rightL =
-                    _mm256_add_epi16(_mm256_mullo_epi16(trL, wyTopL), _mm256_mullo_epi16(brL, wyL));
-                const __m256i rightH =
-                    _mm256_add_epi16(_mm256_mullo_epi16(trH, wyTopH), _mm256_mullo_epi16(brH, wyH));
-                // Then columns: (left, right) pairs by (128 - wx, wx), summed in 32 bits.
-                const __m256i p0 = _mm256_madd_epi16(_mm256_unpacklo_epi16(leftL, rightL),
-                                                     _mm256_shuffle_epi32(wxPair, 0x00));
-                const __m256i p1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(leftL, rightL),
-                                                     _mm256_shuffle_epi32(wxPair, 0x55));
-                const __m256i p2 = _mm256_madd_epi16(_mm256_unpacklo_epi16(leftH, rightH),
-                                                     _mm256_shuffle_epi32(wxPair, 0xaa));
-                const __m256i p3 = _mm256_madd_epi16(_mm256_unpackhi_epi16(leftH, rightH),
-                                                     _mm256_shuffle_epi32(wxPair, 0xff));
-                sL = _mm256_packs_epi32(_mm256_srai_epi32(p0, 14), _mm256_srai_epi32(p1, 14));
-                sH = _mm256_packs_epi32(_mm256_srai_epi32(p2, 14), _mm256_srai_epi32(p3, 14));
+            __m256i tlL = _mm256_unpacklo_epi8(tl, zero), tlH = _mm256_unpackhi_epi8(tl, zero);
+            __m256i trL = _mm256_unpacklo_epi8(tr, zero), trH = _mm256_unpackhi_epi8(tr, zero);
+            __m256i blL = _mm256_unpacklo_epi8(bl, zero), blH = _mm256_unpackhi_epi8(bl, zero);
+            __m256i brL = _mm256_unpacklo_epi8(br, zero), brH = _mm256_unpackhi_epi8(br, zero);
+            if (tinted) {
+                tlL = mulUn8x16(tlL, tint), tlH = mulUn8x16(tlH, tint);
+                trL = mulUn8x16(trL, tint), trH = mulUn8x16(trH, tint);
+                blL = mulUn8x16(blL, tint), blH = mulUn8x16(blH, tint);
+                brL = mulUn8x16(brL, tint), brH = mulUn8x16(brH, tint);
             }
+            // Rows first: top and bottom taps by the row weight (fits 16 bits).
+            const __m256i wyL = _mm256_shuffle_epi8(wy, spreadLow), wyH = _mm256_shuffle_epi8(wy, spreadHigh);
+            const __m256i wyTopL = _mm256_sub_epi16(w128x16, wyL), wyTopH = _mm256_sub_epi16(w128x16, wyH);
+            const __m256i leftL =
+                _mm256_add_epi16(_mm256_mullo_epi16(tlL, wyTopL), _mm256_mullo_epi16(blL, wyL));
+            const __m256i leftH =
+                _mm256_add_epi16(_mm256_mullo_epi16(tlH, wyTopH), _mm256_mullo_epi16(blH, wyH));
+            const __m256i rightL =
+                _mm256_add_epi16(_mm256_mullo_epi16(trL, wyTopL), _mm256_mullo_epi16(brL, wyL));
+            const __m256i rightH =
+                _mm256_add_epi16(_mm256_mullo_epi16(trH, wyTopH), _mm256_mullo_epi16(brH, wyH));
+            // Then columns: (left, right) pairs by (128 - wx, wx), summed in 32 bits.
+            const __m256i p0 =
+                _mm256_madd_epi16(_mm256_unpacklo_epi16(leftL, rightL), _mm256_shuffle_epi32(wxPair, 0x00));
+            const __m256i p1 =
+                _mm256_madd_epi16(_mm256_unpackhi_epi16(leftL, rightL), _mm256_shuffle_epi32(wxPair, 0x55));
+            const __m256i p2 =
+                _mm256_madd_epi16(_mm256_unpacklo_epi16(leftH, rightH), _mm256_shuffle_epi32(wxPair, 0xaa));
+            const __m256i p3 =
+                _mm256_madd_epi16(_mm256_unpackhi_epi16(leftH, rightH), _mm256_shuffle_epi32(wxPair, 0xff));
+            __m256i sL = _mm256_packs_epi32(_mm256_srai_epi32(p0, 14), _mm256_srai_epi32(p1, 14));
+            __m256i sH = _mm256_packs_epi32(_mm256_srai_epi32(p2, 14), _mm256_srai_epi32(p3, 14));
             if (d.opacity != 255) {
                 sL = mulUn8x16(sL, opacity);
                 sH = mulUn8x16(sH, opacity);
