@@ -120,7 +120,10 @@ void Canvas::flush() {
         auto& readers = s.texture->readers_;
         readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
     }
-    if (!l.empty()) l.execute(pixman_image_get_data(target_->image_), target_->width(), target_->height());
+    if (!l.empty()) {
+        ++target_->version_;
+        l.execute(pixman_image_get_data(target_->image_), target_->width(), target_->height());
+    }
     l.clear();
 }
 
@@ -268,6 +271,14 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
     s.width = src.width;
     s.height = src.height;
     s.stride = src.stride;
+    // Small pictures get their taps grouped in fours once, for plain loads.
+    constexpr long kMostGroups = 1L << 16;
+    if (c.path == DrawCommand::Path::Span &&
+        static_cast<long>(src.width + 1) * (src.height + 1) <= kMostGroups) {
+        DrawSource& shared = l.sources[static_cast<std::size_t>(c.source)];
+        if (!shared.quads) shared.quads = source->spanQuads();
+        s.quads = shared.quads->data();
+    }
     c.weightPerRow = (std::fabs(det) * (w + 1) * (h + 1)) / (c.y1 - c.y0) + 16;
     l.commands.push_back(c);
 }

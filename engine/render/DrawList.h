@@ -6,6 +6,7 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct DrawSource {
     RefPtr<Texture> texture;
     std::uint32_t* bits = nullptr;
     int width = 0, height = 0, stride = 0;
+    std::shared_ptr<const std::vector<std::uint32_t>> quads;  // when a span draw asked for them
 };
 
 struct DrawCommand {

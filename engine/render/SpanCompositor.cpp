@@ -156,6 +156,13 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
     const __m256i tint = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(d.texelTint)), zero);
     const __m256i opacity = _mm256_set1_epi16(d.opacity);
     const int* bits = reinterpret_cast<const int*>(d.bits);
+    const auto* quads = reinterpret_cast<const __m128i*>(d.quads);
+    const __m256i quadRow = _mm256_set1_epi32(d.width + 1);
+    // A pixel's (left, right) channels interleaved for the column weights,
+    // and which pixels' weights the two 128-bit lanes take (k and k + 4).
+    const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
+                                                9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i pickBase = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4);
     const __m256i stepX = _mm256_set1_epi32(d.xx * 8), stepY = _mm256_set1_epi32(d.yx * 8);
     const __m256i laneX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(d.xx));
     const __m256i laneY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(d.yx));
@@ -178,56 +185,95 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
             const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(sy, 9), weightMask);
             sx = _mm256_add_epi32(sx, stepX);
             sy = _mm256_add_epi32(sy, stepY);
-            const __m256i top =
-                _mm256_and_si256(_mm256_cmpgt_epi32(y1, minusOne), _mm256_cmpgt_epi32(height, y1));
-            const __m256i bottom =
-                _mm256_and_si256(_mm256_cmpgt_epi32(y1, minusTwo), _mm256_cmpgt_epi32(lastRow, y1));
-            const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(w128, wx));
-            const __m256i left = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x1, minusOne), inRow),
-                                                  _mm256_cmpgt_epi32(width, x1));
-            const __m256i right = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x1, minusTwo), inRow),
-                                                   _mm256_cmpgt_epi32(lastColumn, x1));
-            const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y1, stride), x1);
-            const __m256i tl = _mm256_mask_i32gather_epi32(zero, bits, index, _mm256_and_si256(left, top), 4);
-            const __m256i tr = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, one),
-                                                           _mm256_and_si256(right, top), 4);
-            const __m256i bl = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, stride),
-                                                           _mm256_and_si256(left, bottom), 4);
-            const __m256i br = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, strideOne),
-                                                           _mm256_and_si256(right, bottom), 4);
+            __m256i sL, sH;
+            if (d.quads) {
+                // One 16-byte load a pixel: its four taps, laid out beforehand.
+                // Lanes past the row's end read the first group and are not stored.
+                const __m256i group =
+                    _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_add_epi32(y1, one), quadRow),
+                                                      _mm256_add_epi32(x1, one)),
+                                     inRow);
+                alignas(32) int at[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(at), group);
+                const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(w128, wx));
+                const __m256i wyBoth = _mm256_or_si256(_mm256_slli_epi32(wy, 16), wy);
+                __m256i r[4];
+                for (int k = 0; k < 4; ++k) {  // pixels k and k + 4, a 128-bit lane each
+                    const __m256i taps =
+                        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(quads + at[k])),
+                                                _mm_loadu_si128(quads + at[k + 4]), 1);
+                    __m256i top = _mm256_unpacklo_epi8(taps, zero), bottom = _mm256_unpackhi_epi8(taps, zero);
+                    if (tinted) {
+                        top = mulUn8x16(top, tint);
+                        bottom = mulUn8x16(bottom, tint);
+                    }
+                    const __m256i pick = _mm256_add_epi32(pickBase, _mm256_set1_epi32(k));
+                    const __m256i wyv = _mm256_permutevar8x32_epi32(wyBoth, pick);
+                    const __m256i v =
+                        _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(w128x16, wyv)),
+                                         _mm256_mullo_epi16(bottom, wyv));
+                    r[k] = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, interleave),
+                                                               _mm256_permutevar8x32_epi32(wxPair, pick)),
+                                             14);
+                }
+                sL = _mm256_packs_epi32(r[0], r[1]);  // pixels 0, 1 | 4, 5
+                sH = _mm256_packs_epi32(r[2], r[3]);  // pixels 2, 3 | 6, 7
+            } else {
+                const __m256i top =
+                    _mm256_and_si256(_mm256_cmpgt_epi32(y1, minusOne), _mm256_cmpgt_epi32(height, y1));
+                const __m256i bottom =
+                    _mm256_and_si256(_mm256_cmpgt_epi32(y1, minusTwo), _mm256_cmpgt_epi32(lastRow, y1));
+                const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(w128, wx));
+                const __m256i left = _mm256_and_si256(
+                    _mm256_and_si256(_mm256_cmpgt_epi32(x1, minusOne), inRow), _mm256_cmpgt_epi32(width, x1));
+                const __m256i right =
+                    _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x1, minusTwo), inRow),
+                                     _mm256_cmpgt_epi32(lastColumn, x1));
+                const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y1, stride), x1);
+                const __m256i tl =
+                    _mm256_mask_i32gather_epi32(zero, bits, index, _mm256_and_si256(left, top), 4);
+                const __m256i tr = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, one),
+                                                               _mm256_and_si256(right, top), 4);
+                const __m256i bl = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, stride),
+                                                               _mm256_and_si256(left, bottom), 4);
+                const __m256i br = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(index, strideOne),
+                                                               _mm256_and_si256(right, bottom), 4);
 
-            __m256i tlL = _mm256_unpacklo_epi8(tl, zero), tlH = _mm256_unpackhi_epi8(tl, zero);
-            __m256i trL = _mm256_unpacklo_epi8(tr, zero), trH = _mm256_unpackhi_epi8(tr, zero);
-            __m256i blL = _mm256_unpacklo_epi8(bl, zero), blH = _mm256_unpackhi_epi8(bl, zero);
-            __m256i brL = _mm256_unpacklo_epi8(br, zero), brH = _mm256_unpackhi_epi8(br, zero);
-            if (tinted) {
-                tlL = mulUn8x16(tlL, tint), tlH = mulUn8x16(tlH, tint);
-                trL = mulUn8x16(trL, tint), trH = mulUn8x16(trH, tint);
-                blL = mulUn8x16(blL, tint), blH = mulUn8x16(blH, tint);
-                brL = mulUn8x16(brL, tint), brH = mulUn8x16(brH, tint);
+                __m256i tlL = _mm256_unpacklo_epi8(tl, zero), tlH = _mm256_unpackhi_epi8(tl, zero);
+                __m256i trL = _mm256_unpacklo_epi8(tr, zero), trH = _mm256_unpackhi_epi8(tr, zero);
+                __m256i blL = _mm256_unpacklo_epi8(bl, zero), blH = _mm256_unpackhi_epi8(bl, zero);
+                __m256i brL = _mm256_unpacklo_epi8(br, zero), brH = _mm256_unpackhi_epi8(br, zero);
+                if (tinted) {
+                    tlL = mulUn8x16(tlL, tint), tlH = mulUn8x16(tlH, tint);
+                    trL = mulUn8x16(trL, tint), trH = mulUn8x16(trH, tint);
+                    blL = mulUn8x16(blL, tint), blH = mulUn8x16(blH, tint);
+                    brL = mulUn8x16(brL, tint), brH = mulUn8x16(brH, tint);
+                }
+                // Rows first: top and bottom taps by the row weight (fits 16 bits).
+                const __m256i wyL = _mm256_shuffle_epi8(wy, spreadLow),
+                              wyH = _mm256_shuffle_epi8(wy, spreadHigh);
+                const __m256i wyTopL = _mm256_sub_epi16(w128x16, wyL),
+                              wyTopH = _mm256_sub_epi16(w128x16, wyH);
+                const __m256i leftL =
+                    _mm256_add_epi16(_mm256_mullo_epi16(tlL, wyTopL), _mm256_mullo_epi16(blL, wyL));
+                const __m256i leftH =
+                    _mm256_add_epi16(_mm256_mullo_epi16(tlH, wyTopH), _mm256_mullo_epi16(blH, wyH));
+                const __m256i rightL =
+                    _mm256_add_epi16(_mm256_mullo_epi16(trL, wyTopL), _mm256_mullo_epi16(brL, wyL));
+                const __m256i rightH =
+                    _mm256_add_epi16(_mm256_mullo_epi16(trH, wyTopH), _mm256_mullo_epi16(brH, wyH));
+                // Then columns: (left, right) pairs by (128 - wx, wx), summed in 32 bits.
+                const __m256i p0 = _mm256_madd_epi16(_mm256_unpacklo_epi16(leftL, rightL),
+                                                     _mm256_shuffle_epi32(wxPair, 0x00));
+                const __m256i p1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(leftL, rightL),
+                                                     _mm256_shuffle_epi32(wxPair, 0x55));
+                const __m256i p2 = _mm256_madd_epi16(_mm256_unpacklo_epi16(leftH, rightH),
+                                                     _mm256_shuffle_epi32(wxPair, 0xaa));
+                const __m256i p3 = _mm256_madd_epi16(_mm256_unpackhi_epi16(leftH, rightH),
+                                                     _mm256_shuffle_epi32(wxPair, 0xff));
+                sL = _mm256_packs_epi32(_mm256_srai_epi32(p0, 14), _mm256_srai_epi32(p1, 14));
+                sH = _mm256_packs_epi32(_mm256_srai_epi32(p2, 14), _mm256_srai_epi32(p3, 14));
             }
-            // Rows first: top and bottom taps by the row weight (fits 16 bits).
-            const __m256i wyL = _mm256_shuffle_epi8(wy, spreadLow), wyH = _mm256_shuffle_epi8(wy, spreadHigh);
-            const __m256i wyTopL = _mm256_sub_epi16(w128x16, wyL), wyTopH = _mm256_sub_epi16(w128x16, wyH);
-            const __m256i leftL =
-                _mm256_add_epi16(_mm256_mullo_epi16(tlL, wyTopL), _mm256_mullo_epi16(blL, wyL));
-            const __m256i leftH =
-                _mm256_add_epi16(_mm256_mullo_epi16(tlH, wyTopH), _mm256_mullo_epi16(blH, wyH));
-            const __m256i rightL =
-                _mm256_add_epi16(_mm256_mullo_epi16(trL, wyTopL), _mm256_mullo_epi16(brL, wyL));
-            const __m256i rightH =
-                _mm256_add_epi16(_mm256_mullo_epi16(trH, wyTopH), _mm256_mullo_epi16(brH, wyH));
-            // Then columns: (left, right) pairs by (128 - wx, wx), summed in 32 bits.
-            const __m256i p0 =
-                _mm256_madd_epi16(_mm256_unpacklo_epi16(leftL, rightL), _mm256_shuffle_epi32(wxPair, 0x00));
-            const __m256i p1 =
-                _mm256_madd_epi16(_mm256_unpackhi_epi16(leftL, rightL), _mm256_shuffle_epi32(wxPair, 0x55));
-            const __m256i p2 =
-                _mm256_madd_epi16(_mm256_unpacklo_epi16(leftH, rightH), _mm256_shuffle_epi32(wxPair, 0xaa));
-            const __m256i p3 =
-                _mm256_madd_epi16(_mm256_unpackhi_epi16(leftH, rightH), _mm256_shuffle_epi32(wxPair, 0xff));
-            __m256i sL = _mm256_packs_epi32(_mm256_srai_epi32(p0, 14), _mm256_srai_epi32(p1, 14));
-            __m256i sH = _mm256_packs_epi32(_mm256_srai_epi32(p2, 14), _mm256_srai_epi32(p3, 14));
             if (d.opacity != 255) {
                 sL = mulUn8x16(sL, opacity);
                 sH = mulUn8x16(sH, opacity);
@@ -271,6 +317,24 @@ bool detectAvx2() {
 std::atomic<bool> enabled{true};
 
 }  // namespace
+
+std::vector<std::uint32_t> buildSpanQuads(const std::uint32_t* bits, int width, int height, int stride) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width + 1) * (height + 1) * 4);
+    SpanDraw d;
+    d.bits = bits;
+    d.width = width;
+    d.height = height;
+    d.stride = stride;
+    std::uint32_t* q = out.data();
+    for (int y = -1; y < height; ++y)
+        for (int x = -1; x < width; ++x, q += 4) {
+            q[0] = texel(d, x, y);
+            q[1] = texel(d, x + 1, y);
+            q[2] = texel(d, x, y + 1);
+            q[3] = texel(d, x + 1, y + 1);
+        }
+    return out;
+}
 
 void setSpanTransform(SpanDraw& draw, const std::int32_t (&m)[3][3]) {
     draw.xx = m[0][0];

@@ -6,6 +6,7 @@
 // rounding), so its pixels are pixman's. AVX2, chosen at run time; on other
 // CPUs the renderer leaves every draw to pixman.
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -30,7 +31,15 @@ struct SpanDraw {
     std::uint32_t texelTint = 0xffffffffu;
     // The filtered sample times this alpha, as pixman's solid mask does.
     std::uint8_t opacity = 255;
+    // Optional: the picture's taps laid out four by four (see buildSpanQuads),
+    // read with plain loads instead of gathers.
+    const std::uint32_t* quads = nullptr;
 };
+
+// For every top-left tap (x, y) with x in -1 .. width - 1 and y in -1 ..
+// height - 1, the four texels (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1),
+// 0 outside the picture: (width + 1) x (height + 1) groups of four, row by row.
+std::vector<std::uint32_t> buildSpanQuads(const std::uint32_t* bits, int width, int height, int stride);
 
 // Sets the sample points from pixman's 16.16 affine matrix (target to
 // picture): its point for a pixel's centre, with the half-pixel rounding folded in.

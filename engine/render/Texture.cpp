@@ -7,6 +7,7 @@
 
 #include "engine/render/Canvas.h"
 #include "engine/render/Image.h"
+#include "engine/render/SpanCompositor.h"
 
 namespace engine {
 
@@ -66,12 +67,24 @@ const std::uint32_t* Texture::bits() const {
 
 pixman_image* Texture::pixman() const {
     settle();
+    ++version_;
     return image_;
 }
 
 std::uint32_t* Texture::pixels() const {
     settle();
+    ++version_;
     return image_ ? pixman_image_get_data(image_) : nullptr;
+}
+
+std::shared_ptr<const std::vector<std::uint32_t>> Texture::spanQuads() const {
+    if (!quads_ || quadsVersion_ != version_) {
+        settleForRead();
+        quads_ = std::make_shared<const std::vector<std::uint32_t>>(
+            buildSpanQuads(bits(), width_, height_, width_));
+        quadsVersion_ = version_;
+    }
+    return quads_;
 }
 
 void Texture::straightRows(int firstRow, int rows, std::uint8_t* out) const {

@@ -3,6 +3,7 @@
 // sprites show and canvases draw into. Draws recorded into it, or recorded
 // elsewhere from it, are executed before its pixels are handed out.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ private:
     void settleForRead() const;  // executes the draws recorded into it
     void settle() const;         // and those recorded from it elsewhere
     const std::uint32_t* bits() const;
+    // The span compositor's taps grouped in fours, made again after a change.
+    std::shared_ptr<const std::vector<std::uint32_t>> spanQuads() const;
 
     int width_ = 0;
     int height_ = 0;
@@ -48,6 +51,10 @@ private:
     // unexecuted draws from it.
     mutable Canvas* writer_ = nullptr;
     mutable std::vector<Canvas*> readers_;
+    // Counts the times its pixels may have changed (handed out, drawn into).
+    mutable std::uint64_t version_ = 0;
+    mutable std::shared_ptr<const std::vector<std::uint32_t>> quads_;
+    mutable std::uint64_t quadsVersion_ = 0;
 };
 
 }  // namespace engine

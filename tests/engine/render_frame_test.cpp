@@ -160,6 +160,38 @@ TEST_F(RecordedDraws, PixelsHandedOutAreSettledBothWays) {
     EXPECT_EQ(canvas.drawCount(), 2);
 }
 
+TEST_F(RecordedDraws, AChangedPictureIsDrawnTurnedAsItIsNow) {
+    // The span compositor keeps a picture's taps laid out; a change to the
+    // picture, by its pixels or by drawing into it, must be seen.
+    RefPtr<engine::RenderTexture> rt = engine::RenderTexture::create(8, 8);
+    RefPtr<engine::Sprite> red =
+        engine::Sprite::createWithTexture(Texture::fromImage(solidImage(8, 8, 255, 0, 0, 255)));
+    red->setPosition(4, 4);
+    rt->draw(red.get());
+    RefPtr<Texture> target = Texture::create(24, 24);
+    const AffineTransform turned = AffineTransform::translation(12, 12) *
+                                   AffineTransform::rotationClockwise(30) *
+                                   AffineTransform::translation(-4, -4);
+    auto drawTurned = [&](const Texture& t) {
+        Canvas canvas(target.get());
+        canvas.clear({0, 0, 0, 0});
+        canvas.drawTexture(t, turned, Color3B::white(), 255, BlendFunc::premultiplied());
+    };
+    Texture* picture = rt->texture();
+    drawTurned(*picture);
+    EXPECT_TRUE(near(pixelAt(*target, 12, 12), {255, 255, 0, 0}, 0));
+    RefPtr<engine::Sprite> green =
+        engine::Sprite::createWithTexture(Texture::fromImage(solidImage(8, 8, 0, 255, 0, 255)));
+    green->setPosition(4, 4);
+    rt->draw(green.get());
+    drawTurned(*picture);
+    EXPECT_TRUE(near(pixelAt(*target, 12, 12), {255, 0, 255, 0}, 0));
+    std::uint32_t* p = picture->pixels();
+    std::fill(p, p + 64, 0xff0000ffu);
+    drawTurned(*picture);
+    EXPECT_TRUE(near(pixelAt(*target, 12, 12), {255, 0, 0, 255}, 0));
+}
+
 TEST_F(RecordedDraws, TwoCanvasesOnOneTargetKeepTheirOrder) {
     RefPtr<Texture> target = Texture::create(4, 4);
     RefPtr<Texture> red = Texture::fromImage(solidImage(4, 4, 255, 0, 0, 255));

@@ -1,6 +1,7 @@
 // The span compositor against pixman, bit for bit: random pictures under
 // random turns, scales, mirrors and moves, each operator, tint and opacity,
-// composited over a whole random target both ways.
+// composited over a whole random target both ways (its taps gathered, and
+// grouped in fours beforehand).
 #include <gtest/gtest.h>
 #include <pixman.h>
 
@@ -153,16 +154,21 @@ TEST(RenderSpan, PixelsArePixmansBitForBit) {
         const std::vector<std::uint32_t> picture =
             randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
         const std::vector<std::uint32_t> base = randomPixels(rng, kTarget * kTarget);
-        std::vector<std::uint32_t> want = base, scalar = base, vector = base;
+        std::vector<std::uint32_t> want = base, scalar = base, vector = base, grouped = base;
         throughPixman(c, picture, want);
-        const SpanDraw d = spanDraw(c, picture);
+        SpanDraw d = spanDraw(c, picture);
         engine::compositeSpansScalar(d, scalar.data(), kTarget, 0, kTarget, 0, kTarget);
         engine::compositeSpans(d, vector.data(), kTarget, 0, kTarget, 0, kTarget);
+        const std::vector<std::uint32_t> quads =
+            engine::buildSpanQuads(picture.data(), c.width, c.height, c.width);
+        d.quads = quads.data();
+        engine::compositeSpans(d, grouped.data(), kTarget, 0, kTarget, 0, kTarget);
         SCOPED_TRACE(testing::Message() << "case " << i << ": " << c.width << " x " << c.height << ", op "
                                         << static_cast<int>(c.op) << ", tint " << std::hex << c.tint
                                         << std::dec << ", opacity " << int{c.opacity});
         ASSERT_EQ(differences(scalar, want), 0);
         ASSERT_EQ(differences(vector, want), 0);
+        ASSERT_EQ(differences(grouped, want), 0) << "taps grouped in fours";
         drawn += differences(want, base) > 0;
     }
     EXPECT_GT(drawn, 400) << "most cases put something on the target";
