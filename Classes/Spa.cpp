@@ -574,6 +574,11 @@ void Spa::pickUp(int tool) {
             dumyCount = 0;
             makeover::playTapSound();
             startToolLoop("p1_p2_p4_shower.mp3");
+            // Its thumbnail has no busy guard: the last release may still be
+            // shrinking the shower and regrowing the thumbnail, which would
+            // undo the scales set here at once.
+            showerSprite->stopAllActions();
+            showerThumb->stopAllActions();
             showerSprite->setPosition(touchLocation);
             showerSprite->setScale(POSX, POSY);
             showerParticle->setPosition(showerSprite->position().x - 20 * POSX,

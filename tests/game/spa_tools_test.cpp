@@ -362,4 +362,19 @@ TEST(SpaTools, AShowerTakenFromTheSlidingFirstPageReturnsToItsPlace) {
     EXPECT_NEAR(spa->showerSprite->position().y, 163.61f, 1e-3);
 }
 
+// The shower's thumbnail has no busy guard: a second touch while the last
+// release is still sending the shower home picks it up again. The shower
+// comes into the hand at full size and its thumbnail empties, although the
+// return's shrink and the thumbnail's regrowth were still running.
+TEST(SpaTools, TheShowerTakenAgainWhileItFliesHomeComesIntoTheHand) {
+    auto run = runSpa(toPage(1) + "tap 374 173.61\nframes 9\ndown 374 173.61\nframes 12\ndump d.json\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    json d = run.dump("d.json");
+    ASSERT_EQ(state(d).at("selectedTool"), 2);
+    EXPECT_EQ(node(d, "showerSprite").at("scale"), json({1, 1}));
+    EXPECT_NEAR(px(d, "showerSprite"), 374, 1e-3);
+    EXPECT_NEAR(py(d, "showerSprite"), 173.61f, 1e-3);
+    EXPECT_EQ(scaleOf(d, "showerThumb"), 0);
+}
+
 }  // namespace
