@@ -211,7 +211,11 @@ void Dressup::leaveCategory() {
 
 void Dressup::closeCatalogue() {
     sidePanel->setVisible(false);
+    // The touch comes back before a page arrow's bounce ends; a bounce left
+    // running would grow the arrow back over the closed list.
+    pageDown->stopAllActions();
     pageDown->setScale(0);
+    pageUp->stopAllActions();
     pageUp->setScale(0);
     parkScrollers();
 }

@@ -366,6 +366,9 @@ void HairSalon::ResetAllFlag() {
     engine::Audio::instance().stopAllEffects();
     dryerParticle->setPosition(kParked);
     oilParticle->setPosition(kParked);
+    // A tapped arrow's bounce would otherwise grow it back on a closed list.
+    pageUp->stopAllActions();
+    pageDown->stopAllActions();
     pageUp->setScale(0);
     pageDown->setScale(0);
     sidePanel->setVisible(false);
@@ -412,6 +415,12 @@ bool HairSalon::onTouchBegan(engine::Touch* touch) {
     for (int n = 1; n <= hair::kPanelItems; ++n) {
         if (panelItems[n]->boundingBox().containsPoint(panelTouchLocation)) {
             scrollTouchHandler(n);
+            // The choice stopped every item's actions, a page's pop among
+            // them: its items stand at full size, not where the pop stopped.
+            int first = 0;
+            int last = -1;
+            if (hair::pageItems(panelPage, first, last))
+                for (int i = first; i <= last; ++i) panelItems[i]->setScale(1);
             return true;
         }
     }

@@ -333,6 +333,9 @@ void Mackup::SetBack() {
 
 void Mackup::closeSideList() {
     sidePanel->setVisible(false);
+    // A bounce still running would end at full scale over the closed list.
+    pageDown->stopAllActions();
+    pageUp->stopAllActions();
     pageDown->setScale(0);
     pageUp->setScale(0);
     for (int c = 1; c <= kCategories; ++c)

@@ -155,6 +155,32 @@ TEST(DressupPaging, StripTurnsToItsSecondGroupAndBack) {
     EXPECT_EQ(effects(run, "tap.mp3"), 3);
 }
 
+// The page step gives the touch back at 0.3 s while the arrow's bounce runs
+// to 0.4 s: a strip turn in between must leave both arrows shrunk.
+TEST(DressupPaging, StripTurnDuringAnArrowsBounceLeavesTheArrowsShrunk) {
+    struct Row {
+        const char* what;
+        std::string script;
+    };
+    const std::vector<Row> rows = {
+        {"pageDown, then stripNext", kPageDown + "wait 0.3\n" + kStripNext},
+        {"pageUp, then stripNext", pagesDown(1) + kPageUp + "wait 0.3\n" + kStripNext},
+        {"pageDown in the second group, then stripPrev",
+         kStripNext + "wait 0.45\n" + category(6) + kPageDown + "wait 0.3\n" + kStripPrev},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto run = runDressup(row.script + "wait 0.5\ndump d.json\n");
+        ASSERT_EQ(run.status, 0) << run.output;
+        json d = run.dump("d.json");
+        ASSERT_EQ(state(d).at("currentCategory"), 0) << "the strip turn was taken";
+        for (const char* arrow : {"pageUp", "pageDown"}) {
+            EXPECT_EQ(node(d, arrow).at("scale"), json({0.0, 0.0})) << arrow;
+            EXPECT_EQ(node(d, arrow).at("actions"), 0) << arrow;
+        }
+    }
+}
+
 TEST(DressupPaging, CategoryTapOpensItsFirstPageWithoutTheLock) {
     auto run =
         runDressup(category(1) + "dump own.json\n" + pagesDown(2) + category(3) + "dump necklace.json\n");

@@ -520,6 +520,25 @@ TEST(HairSalonPanel, PagingPressesTheArrowAndPopsTheNewItems) {
     EXPECT_EQ(h.panelPage, 3);
 }
 
+// Choosing stops every item's actions, a pop still growing the page among
+// them: the page's items still end at full size.
+TEST(HairSalonPanel, ChoosingDuringThePopLeavesThePageAtFullSize) {
+    Salon s;
+    s.tap(kNext);
+    s.stage.wait(0.05);
+    ASSERT_LT(s.salon->panelItems[5]->scaleY(), 0.9f) << "the pop is still growing";
+    s.tap(itemPoint(s, 5));
+    s.stage.wait(1);
+    const HairSalon& h = *s.salon;
+    EXPECT_TRUE(h.isTrimmer);
+    for (int n = 4; n <= 6; ++n) {
+        EXPECT_FLOAT_EQ(h.panelItems[n]->scaleX(), 1) << n;
+        EXPECT_FLOAT_EQ(h.panelItems[n]->scaleY(), 1) << n;
+    }
+    EXPECT_EQ(h.panelItems[5]->runningActionCount(), 1) << "the hop";
+    EXPECT_FLOAT_EQ(h.panelItems[1]->scaleY(), 0) << "other pages stay flat";
+}
+
 // ---- the body-colour list ----
 
 // The thumbnail of body colour n on its page, in the world: pages stand at
@@ -634,6 +653,31 @@ TEST(HairSalonBodyColour, APendingStepAfterTheListClosedStillRunsAndCrashesNothi
     EXPECT_EQ(currentScreen, 2);
     EXPECT_EQ(s.salon->bodyScroller->position().x, 0);
     EXPECT_FALSE(s.salon->sidePanel->visible());
+}
+
+// Closing the list while a tapped arrow still bounces: the arrows stay
+// hidden, whichever page step follows.
+TEST(HairSalonBodyColour, ClosingTheListDuringAnArrowsBounceKeepsTheArrowsHidden) {
+    for (const bool down : {true, false}) {
+        SCOPED_TRACE(down ? "down" : "up");
+        Salon s;
+        openBodyList(s);
+        if (!down) {
+            s.tap(kPageDown);
+            s.stage.wait(0.5);
+        }
+        s.tap(down ? kPageDown : kPageUp);
+        s.stage.wait(0.1);
+        s.tap(itemPoint(s, 24));
+        s.stage.wait(1);
+        const HairSalon& h = *s.salon;
+        EXPECT_EQ(currentScreen, down ? 2 : 0) << "the pending step still ran";
+        for (const Sprite* arrow : {h.pageUp, h.pageDown}) {
+            EXPECT_FLOAT_EQ(arrow->scaleX(), 0);
+            EXPECT_FLOAT_EQ(arrow->scaleY(), 0);
+        }
+        EXPECT_FALSE(h.sidePanel->visible());
+    }
 }
 
 TEST(HairSalonBodyColour, ChoosingTheColourCarriesToTheNextVisit) {

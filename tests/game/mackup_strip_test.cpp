@@ -173,6 +173,21 @@ TEST(MackupSidePanel, APageStepStillPendingWhenTheStripClosesTheListDoesNothing)
     for (int c = 1; c <= 11; ++c) EXPECT_GE(x(d, "itemScrollers[" + std::to_string(c) + "]"), 968) << c;
 }
 
+TEST(MackupSidePanel, AStripTurnDuringAnArrowsBounceLeavesBothArrowsShrunk) {
+    // The strip closes the list 0.05 s into the arrow's 0.4 s bounce.
+    for (const std::string& arrow : {kPageDown, kPageUp}) {
+        const std::string open = arrow == kPageUp ? kPageDown + "wait 0.5\n" : "";
+        auto run = runStudio("wait 0.3\n" + open + arrow + "wait 0.05\n" + kNext + "wait 0.6\ndump d.json\n");
+        ASSERT_EQ(run.status, 0) << run.output;
+        json d = run.dump("d.json");
+        ASSERT_EQ(studio(d).at("currentCategory"), 0) << arrow;
+        for (const char* name : {"pageDown", "pageUp"}) {
+            EXPECT_EQ(node(d, name).at("scale"), json::array({0, 0})) << arrow << name;
+            EXPECT_EQ(node(d, name).at("actions"), 0) << arrow << name;
+        }
+    }
+}
+
 TEST(MackupToggle, SlidesThePanelAwayAndBackAndIgnoresTapsWhileItBounces) {
     struct Row {
         const char* window;
