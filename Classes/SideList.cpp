@@ -84,6 +84,18 @@ void startPageTurn(engine::Node* tapped, engine::Node* other, ScrollLayer* scrol
     if (scroller) scroller->moveToBack(currentScreen, 0, 0.3f);
 }
 
+int takeArrowTap(engine::Node* pageUp, engine::Node* pageDown, engine::Vec2 point, ScrollLayer* scroller) {
+    if (arrowAccepts(pageDown, pageUp, point)) {
+        startPageTurn(pageDown, pageUp, scroller);
+        return +1;
+    }
+    if (arrowAccepts(pageUp, pageDown, point)) {
+        startPageTurn(pageUp, pageDown, scroller);
+        return -1;
+    }
+    return 0;
+}
+
 bool stepPage(ScrollLayer* scroller, int delta, int lastPage, engine::Node* pageUp, engine::Node* pageDown,
               PageBounds bounds) {
     if (!scroller) return false;

@@ -871,16 +871,10 @@ void Spa::releaseTool() {
 
 // While the list is open every touch end serves it: its arrows, else its thumbnails.
 void Spa::serveBodyColourList() {
-    if (makeover::arrowAccepts(pageDown, pageUp, touchLocation)) {
-        makeover::startPageTurn(pageDown, pageUp, bodyScroller);
-        MAKEOVER_DEFER(SetNext, 0.3);
-        return;
-    }
-    if (makeover::arrowAccepts(pageUp, pageDown, touchLocation)) {
-        makeover::startPageTurn(pageUp, pageDown, bodyScroller);
-        MAKEOVER_DEFER(SetBack, 0.3);
-        return;
-    }
+    const int turn = makeover::takeArrowTap(pageUp, pageDown, touchLocation, bodyScroller);
+    if (turn > 0) MAKEOVER_DEFER(SetNext, 0.3);
+    if (turn < 0) MAKEOVER_DEFER(SetBack, 0.3);
+    if (turn != 0) return;
     const std::vector<engine::Layer*> pages{bodyPages[1], bodyPages[2]};
     makeover::scanThumbs(makeover::shownPage(pages), 1300, 1311, tapLocation,
                          [this](int tag, engine::Node* thumb) {
