@@ -712,16 +712,10 @@ std::vector<engine::Layer*> HairSalon::bodyPageList() const {
 }
 
 void HairSalon::bodyListTap() {
-    if (makeover::arrowAccepts(pageDown, pageUp, touchLocation)) {
-        makeover::startPageTurn(pageDown, pageUp, bodyScroller);
-        MAKEOVER_DEFER(SetNext, 0.3);
-        return;
-    }
-    if (makeover::arrowAccepts(pageUp, pageDown, touchLocation)) {
-        makeover::startPageTurn(pageUp, pageDown, bodyScroller);
-        MAKEOVER_DEFER(SetBack, 0.3);
-        return;
-    }
+    const int turn = makeover::takeArrowTap(pageUp, pageDown, touchLocation, bodyScroller);
+    if (turn > 0) MAKEOVER_DEFER(SetNext, 0.3);
+    if (turn < 0) MAKEOVER_DEFER(SetBack, 0.3);
+    if (turn != 0) return;
     // Only a page the list has is scanned: a page step still pending when the
     // list closed can leave currentScreen at 0.
     const Vec2 body = bodySprite->position() + Vec2(0, 150);

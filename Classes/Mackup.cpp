@@ -489,17 +489,10 @@ bool Mackup::panelToggleTap() {
 // The arrows page only a list that is open and shows a page it has.
 bool Mackup::sidePanelStep() {
     if (!listShowsAPage()) return false;
-    if (makeover::arrowAccepts(pageDown, pageUp, tapLocation)) {
-        makeover::startPageTurn(pageDown, pageUp, openScroller());
-        MAKEOVER_DEFER(SetNext, 0.3);
-        return true;
-    }
-    if (makeover::arrowAccepts(pageUp, pageDown, tapLocation)) {
-        makeover::startPageTurn(pageUp, pageDown, openScroller());
-        MAKEOVER_DEFER(SetBack, 0.3);
-        return true;
-    }
-    return false;
+    const int turn = makeover::takeArrowTap(pageUp, pageDown, tapLocation, openScroller());
+    if (turn > 0) MAKEOVER_DEFER(SetNext, 0.3);
+    if (turn < 0) MAKEOVER_DEFER(SetBack, 0.3);
+    return turn != 0;
 }
 
 bool Mackup::categoryIconTap() {

@@ -24,14 +24,14 @@ std::vector<engine::Layer*> buildCataloguePages(const Catalogue& catalogue, cons
     std::vector<engine::Layer*> pages;
     const float columnX = engine::Director::instance().windowSize().width / 2 + catalogue.dx;
     int number = 1;
-    for (const CataloguePage& spec : catalogue.pages) {
-        const float x = columnX + spec.dx;
+    for (const CataloguePage& layout : catalogue.pages) {
+        const float x = columnX + layout.dx;
         engine::Layer* page = engine::Layer::create();
         page->setName(engine::format("%s[%d]", pageMember.c_str(), number));
         if (catalogue.anchorPages) page->setAnchor({0, 0.5f});
         if (catalogue.pageZ != Catalogue::kZAsMade) page->setLocalZ(catalogue.pageZ);
-        float y = spec.firstY;
-        for (int item : spec.items) {
+        float y = layout.firstY;
+        for (int item : layout.items) {
             if (catalogue.beforeItem) catalogue.beforeItem(item);
             const bool none = item == kNoneItem;
             // The format comes from the scene's own tables, never from outside.
@@ -41,7 +41,7 @@ std::vector<engine::Layer*> buildCataloguePages(const Catalogue& catalogue, cons
             if (!(none && catalogue.noneKeepsScale)) thumb->setScale(POSX, POSY);
             thumb->setTag(catalogue.tagBase + item);
             thumb->setPosition(x, y);
-            y += thumb->contentSize().height + spec.gap;
+            y += thumb->contentSize().height + layout.gap;
             if (catalogue.truncateY) y = static_cast<float>(static_cast<int>(y));
             page->addChild(thumb);
         }
@@ -82,6 +82,18 @@ void startPageTurn(engine::Node* tapped, engine::Node* other, ScrollLayer* scrol
     tapBounce(tapped);
     if (other) other->setOpacity(kArrowEnabled);
     if (scroller) scroller->moveToBack(currentScreen, 0, 0.3f);
+}
+
+int takeArrowTap(engine::Node* pageUp, engine::Node* pageDown, engine::Vec2 point, ScrollLayer* scroller) {
+    if (arrowAccepts(pageDown, pageUp, point)) {
+        startPageTurn(pageDown, pageUp, scroller);
+        return +1;
+    }
+    if (arrowAccepts(pageUp, pageDown, point)) {
+        startPageTurn(pageUp, pageDown, scroller);
+        return -1;
+    }
+    return 0;
 }
 
 bool stepPage(ScrollLayer* scroller, int delta, int lastPage, engine::Node* pageUp, engine::Node* pageDown,

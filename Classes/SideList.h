@@ -83,6 +83,11 @@ void startPageTurn(engine::Node* tapped, engine::Node* other, ScrollLayer* scrol
 // closed and reset currentScreen does in the hair salon (Open).
 enum class PageBounds { Guarded, Open };
 
+// The arrow test and the page turn in one: +1 when pageDown took the tap, -1
+// when pageUp did (in that order), 0 when neither; the scene then defers its
+// SetNext or SetBack by 0.3 s.
+int takeArrowTap(engine::Node* pageUp, engine::Node* pageDown, engine::Vec2 point, ScrollLayer* scroller);
+
 // SetNext (+1) or SetBack (-1): currentScreen steps, the scroller shows that
 // page at once; SetNext dims pageDown on `lastPage`; SetBack dims pageUp on
 // page 1 and enables pageDown. Does nothing and returns false when there is no

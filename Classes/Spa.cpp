@@ -574,6 +574,11 @@ void Spa::pickUp(int tool) {
             dumyCount = 0;
             makeover::playTapSound();
             startToolLoop("p1_p2_p4_shower.mp3");
+            // Its thumbnail has no busy guard: the last release may still be
+            // shrinking the shower and regrowing the thumbnail, which would
+            // undo the scales set here at once.
+            showerSprite->stopAllActions();
+            showerThumb->stopAllActions();
             showerSprite->setPosition(touchLocation);
             showerSprite->setScale(POSX, POSY);
             showerParticle->setPosition(showerSprite->position().x - 20 * POSX,
@@ -744,8 +749,18 @@ void Spa::onTouchEnded(engine::Touch* touch) {
 }
 
 // The tool flies back to its thumbnail in 0.1 s and vanishes; the thumbnail
-// grows back after it.
-void Spa::returnTool(engine::Sprite* sprite, engine::Sprite* thumb, engine::Vec2 target) {
+// grows back after it. The target is the thumbnail's own panel position taken
+// as a point of the layer, or, for the steamer, carried through world space.
+void Spa::returnTool(engine::Sprite* sprite, engine::Sprite* thumb, bool throughWorld) {
+    // The first page is built with touch on, so a tool can be taken from a
+    // thumbnail still sliding in; stopping its actions below stops the slide,
+    // so it lands on its place now instead of freezing there.
+    for (const spa::PagePlace& place : spa::pageLayout(panelPage))
+        if (this->*place.member == thumb) thumb->setPositionX(place.x * POSX);
+    engine::Vec2 target = thumb->position();
+    if (throughWorld)
+        target = toNodeSpace(panelLayer->toNodeSpace(target).value_or(makeover::kNowhere))
+                     .value_or(makeover::kNowhere);
     sprite->stopAllActions();
     sprite->runAction(
         engine::Sequence::create({engine::MoveTo::create(0.1f, target), engine::ScaleTo::create(0.1f, 0)}));
@@ -762,8 +777,6 @@ void Spa::clearCoverage() {
 void Spa::releaseTool() {
     auto& audio = engine::Audio::instance();
     const int loopId = static_cast<int>(loopSoundId);
-    // The return targets are the thumbnails' own panel coordinates, taken as
-    // points of the scene layer.
     switch (selectedTool) {
         case kSoap:
             audio.stopEffect(loopId);
@@ -772,7 +785,7 @@ void Spa::releaseTool() {
             eraserBrush->setPosition(kEraserParked);
             soapOverlay->setTag(0);
             selectedTool = kNoTool;
-            returnTool(soapSprite, soapThumb, soapThumb->position());
+            returnTool(soapSprite, soapThumb);
             soapThumb->runAction(engine::Sequence::create(
                 {engine::DelayTime::create(0.15f), engine::Animate::create({"Soap_Thumb1.png"}, 0.1f)}));
             break;
@@ -783,14 +796,14 @@ void Spa::releaseTool() {
             loopSoundOn = 0;
             selectedTool = kNoTool;
             showerParticle->setPosition(102100, -1542);
-            returnTool(showerSprite, showerThumb, showerThumb->position());
+            returnTool(showerSprite, showerThumb);
             break;
         case kTowel:
             eraserBrush->setPosition(kEraserParked);
             audio.stopEffect(loopId);
             selectedTool = kNoTool;
             loopSoundOn = 0;
-            returnTool(towelSprite, towelThumb, towelThumb->position());
+            returnTool(towelSprite, towelThumb);
             break;
         case kMask1:
         case kMask2:
@@ -804,7 +817,7 @@ void Spa::releaseTool() {
             selectedTool = kNoTool;
             eraserBrush->setPosition(kEraserParked);
             loopSoundOn = 0;
-            returnTool(brushes[n], brushThumbs[n], brushThumbs[n]->position());
+            returnTool(brushes[n], brushThumbs[n]);
             overlays[n]->setTag(0);
             break;
         }
@@ -813,7 +826,7 @@ void Spa::releaseTool() {
             audio.stopEffect(loopId);
             selectedTool = kNoTool;
             loopSoundOn = 0;
-            returnTool(tweezersSprite, tweezersThumb, tweezersThumb->position());
+            returnTool(tweezersSprite, tweezersThumb);
             break;
         case kPimpleTool:
         case kCucumber1:
@@ -827,7 +840,7 @@ void Spa::releaseTool() {
             eraserBrush->setPosition(kEraserParked);
             audio.stopEffect(loopId);
             selectedTool = kNoTool;
-            returnTool(sprite, thumb, thumb->position());
+            returnTool(sprite, thumb);
             break;
         }
         case kSteamer: {
@@ -837,17 +850,15 @@ void Spa::releaseTool() {
             selectedTool = kNoTool;
             steamParticle->setVisible(false);
             // Taken from world into the panel's space, and that from world into the layer's.
-            const engine::Vec2 inPanel =
-                panelLayer->toNodeSpace(steamerThumb->position()).value_or(makeover::kNowhere);
-            returnTool(steamerSprite, steamerThumb, toNodeSpace(inPanel).value_or(makeover::kNowhere));
+            returnTool(steamerSprite, steamerThumb, true);
             break;
         }
         case kRightEyePad:
         case kLeftEyePad: {
             const bool left = selectedTool == kLeftEyePad;
             selectedTool = kNoTool;
-            returnTool(left ? leftEyePadSprite : rightEyePadSprite, left ? leftEyePadThumb : rightEyePadThumb,
-                       (left ? leftEyePadThumb : rightEyePadThumb)->position());
+            returnTool(left ? leftEyePadSprite : rightEyePadSprite,
+                       left ? leftEyePadThumb : rightEyePadThumb);
             break;
         }
         default:
@@ -860,16 +871,10 @@ void Spa::releaseTool() {
 
 // While the list is open every touch end serves it: its arrows, else its thumbnails.
 void Spa::serveBodyColourList() {
-    if (makeover::arrowAccepts(pageDown, pageUp, touchLocation)) {
-        makeover::startPageTurn(pageDown, pageUp, bodyScroller);
-        MAKEOVER_DEFER(SetNext, 0.3);
-        return;
-    }
-    if (makeover::arrowAccepts(pageUp, pageDown, touchLocation)) {
-        makeover::startPageTurn(pageUp, pageDown, bodyScroller);
-        MAKEOVER_DEFER(SetBack, 0.3);
-        return;
-    }
+    const int turn = makeover::takeArrowTap(pageUp, pageDown, touchLocation, bodyScroller);
+    if (turn > 0) MAKEOVER_DEFER(SetNext, 0.3);
+    if (turn < 0) MAKEOVER_DEFER(SetBack, 0.3);
+    if (turn != 0) return;
     const std::vector<engine::Layer*> pages{bodyPages[1], bodyPages[2]};
     makeover::scanThumbs(makeover::shownPage(pages), 1300, 1311, tapLocation,
                          [this](int tag, engine::Node* thumb) {

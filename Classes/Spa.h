@@ -181,7 +181,7 @@ private:
     void startToolLoop(const char* file);
     void openBodyColourList();
     void releaseTool();
-    void returnTool(engine::Sprite* sprite, engine::Sprite* thumb, engine::Vec2 target);
+    void returnTool(engine::Sprite* sprite, engine::Sprite* thumb, bool throughWorld = false);
     void clearCoverage();
     void serveBodyColourList();
 

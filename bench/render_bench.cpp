@@ -1,27 +1,37 @@
-// The software renderer at the game's window size (768 x 1024): a full-window
-// picture drawn through the canvas next to the same composite done straight
-// with pixman, the costs of tint and of a turned picture, 100 particles, and
-// the PNG save of a frame.
+// The software renderer at the game's window size (768 x 1024), side by side
+// in one run: the salon-like frame (background, 243 turned strands, 25 items,
+// two particle systems, a cleared target) at 1, 4 and 8 threads, against
+// today's serial path (pixman alone on one thread) and against straight
+// pixman composites of the same pictures; full-window pictures; the PNG save
+// of a frame against libpng's default settings; the runner's start-up.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-// The straight baseline needs pixman's headers on the include path.
-#if __has_include(<pixman.h>)
+#include <fcntl.h>
 #include <pixman.h>
-#define RENDER_BENCH_BASELINE 1
-#endif
+#include <png.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "engine/core/Ref.h"
 #include "engine/platform/Files.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Image.h"
+#include "engine/render/SpanCompositor.h"
 #include "engine/render/Texture.h"
+#include "engine/render/WorkerPool.h"
 #include "engine/scene/ParticleSystem.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
+#include "render_scene.h"
+
+extern char** environ;
 
 namespace {
 
@@ -30,180 +40,180 @@ using engine::BlendFunc;
 using engine::Color3B;
 using engine::RefPtr;
 using engine::Texture;
+using render_scene::kHeight;
+using render_scene::kWidth;
 
-constexpr int kW = 768;
-constexpr int kH = 1024;
+// The renderer's settings for one benchmark, put back after it.
+struct Settings {
+    Settings(int threads, bool span) {
+        engine::WorkerPool::instance().setThreads(threads);
+        engine::setSpanCompositorEnabled(span);
+    }
+    ~Settings() {
+        engine::WorkerPool::instance().setThreads(0);
+        engine::setSpanCompositorEnabled(true);
+    }
+};
 
-engine::Image picture(int w, int h, std::uint8_t alpha) {
-    engine::Image image{w, h, {}};
-    image.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-            p[0] = static_cast<std::uint8_t>(x);
-            p[1] = static_cast<std::uint8_t>(y);
-            p[2] = 128;
-            p[3] = alpha;
-        }
-    return image;
+std::string scratchDir() {
+    char tmpl[] = "/tmp/render_bench.XXXXXX";
+    return mkdtemp(tmpl) ? tmpl : "/tmp";
 }
 
 struct Frame {
-    RefPtr<Texture> target = Texture::create(kW, kH);
-    RefPtr<Texture> background = Texture::fromImage(picture(kW, kH, 200));
+    RefPtr<Texture> target = Texture::create(kWidth, kHeight);
+    RefPtr<Texture> background = Texture::fromImage(render_scene::gradient(kWidth, kHeight, 200));
     engine::Canvas canvas{target.get()};
 };
 
-#ifdef RENDER_BENCH_BASELINE
 void BM_FullWindowStraightPixman(benchmark::State& state) {
     Frame f;
+    pixman_image_t* target = f.target->pixman();
+    pixman_image_t* background = f.background->pixman();
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, f.background->pixman(), nullptr, f.target->pixman(), 0, 0, 0,
-                                 0, 0, 0, kW, kH);
+        pixman_image_composite32(PIXMAN_OP_OVER, background, nullptr, target, 0, 0, 0, 0, 0, 0, kWidth,
+                                 kHeight);
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_FullWindowStraightPixman);
-#endif
 
-void BM_FullWindowCanvas(benchmark::State& state) {
+void fullWindow(benchmark::State& state, const AffineTransform& t, Color3B tint, std::uint8_t opacity) {
     Frame f;
     for (auto _ : state) {
-        f.canvas.drawTexture(*f.background, AffineTransform::identity(), Color3B::white(), 255,
-                             BlendFunc::premultiplied());
+        f.canvas.drawTexture(*f.background, t, tint, opacity, BlendFunc::premultiplied());
+        f.canvas.flush();
         benchmark::ClobberMemory();
     }
+}
+
+void BM_FullWindowCanvas(benchmark::State& state) {
+    fullWindow(state, AffineTransform::identity(), Color3B::white(), 255);
 }
 BENCHMARK(BM_FullWindowCanvas);
 
 void BM_FullWindowCanvasTinted(benchmark::State& state) {
-    Frame f;
-    for (auto _ : state) {
-        f.canvas.drawTexture(*f.background, AffineTransform::identity(), Color3B{255, 200, 180}, 200,
-                             BlendFunc::premultiplied());
-        benchmark::ClobberMemory();
-    }
+    fullWindow(state, AffineTransform::identity(), Color3B{255, 200, 180}, 200);
 }
 BENCHMARK(BM_FullWindowCanvasTinted);
 
 void BM_FullWindowCanvasTurned(benchmark::State& state) {
-    Frame f;
-    const AffineTransform t = AffineTransform::translation(kW / 2.0f, kH / 2.0f) *
-                              AffineTransform::rotationClockwise(3) * AffineTransform::scaling(1.05f, 1.05f) *
-                              AffineTransform::translation(-kW / 2.0f, -kH / 2.0f);
-    for (auto _ : state) {
-        f.canvas.drawTexture(*f.background, t, Color3B::white(), 255, BlendFunc::premultiplied());
-        benchmark::ClobberMemory();
-    }
+    fullWindow(state,
+               AffineTransform::translation(kWidth / 2.0f, kHeight / 2.0f) *
+                   AffineTransform::rotationClockwise(3) * AffineTransform::scaling(1.05f, 1.05f) *
+                   AffineTransform::translation(-kWidth / 2.0f, -kHeight / 2.0f),
+               Color3B::white(), 255);
 }
 BENCHMARK(BM_FullWindowCanvasTurned);
 
-// A frame like the hair salon's: a full-window background, 243 thin turned
-// strands and a bottom panel of 25 items, drawn as a scene.
-struct SalonFrame {
-    RefPtr<Texture> target = Texture::create(kW, kH);
-    RefPtr<engine::Scene> scene = engine::Scene::create();
-    std::vector<engine::Sprite*> sprites;
-
-    SalonFrame() {
-        add(Texture::fromImage(picture(kW, kH, 255)), kW / 2.0f, kH / 2.0f, 0);
-        RefPtr<Texture> strand = Texture::fromImage(picture(10, 260, 220));
-        for (int i = 0; i < 243; ++i)
-            add(strand.get(), 200 + (i % 27) * 14.0f, 520 + (i / 27) * 22.0f, -40 + (i * 37) % 80);
-        RefPtr<Texture> item = Texture::fromImage(picture(80, 80, 230));
-        for (int i = 0; i < 25; ++i) add(item.get(), 40 + (i % 9) * 85.0f, 50 + (i / 9) * 90.0f, 0);
-    }
-    void add(Texture* t, float x, float y, float degrees) {
-        engine::Sprite* s = engine::Sprite::createWithTexture(t);
-        s->setPosition(x, y);
-        s->setRotation(degrees);
-        scene->addChild(s);
-        sprites.push_back(s);
-    }
-};
-
-void BM_SalonFrameScene(benchmark::State& state) {
-    SalonFrame f;
-    engine::Canvas canvas(f.target.get());
+// The salon-like frame, each iteration the whole of it: clear, record, execute.
+void salonFrame(benchmark::State& state, int threads, bool span) {
+    Settings settings(threads, span);
+    render_scene::SalonFrame frame;
+    RefPtr<Texture> target = Texture::create(kWidth, kHeight);
     for (auto _ : state) {
-        f.scene->visit(canvas, AffineTransform::identity());
+        frame.render(target.get());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_SalonFrameScene);
 
-#ifdef RENDER_BENCH_BASELINE
-// The same pictures at the same transforms, composited straight with pixman.
+void BM_SalonFrame(benchmark::State& state) {
+    salonFrame(state, static_cast<int>(state.range(0)), true);
+}
+BENCHMARK(BM_SalonFrame)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Today's serial path: every draw by pixman, on the calling thread.
+void BM_SalonFrameTodaysPath(benchmark::State& state) {
+    salonFrame(state, 1, false);
+}
+BENCHMARK(BM_SalonFrameTodaysPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Threads alone, without the span compositor.
+void BM_SalonFramePixmanThreads(benchmark::State& state) {
+    salonFrame(state, static_cast<int>(state.range(0)), false);
+}
+BENCHMARK(BM_SalonFramePixmanThreads)
+    ->ArgName("threads")
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same pictures at the same transforms, masks and operators (tinted
+// copies made beforehand), each composited by one pixman call over its box.
 void BM_SalonFrameStraightPixman(benchmark::State& state) {
-    SalonFrame f;
-    struct Draw {
-        pixman_image_t* image;
-        pixman_transform_t transform;
-        int x0, y0, x1, y1;
-    };
-    std::vector<Draw> draws;
-    for (engine::Sprite* s : f.sprites) {
-        const Texture& t = *s->texture();
-        // Texture rows -> canvas rows, as the canvas maps them.
-        const AffineTransform m = AffineTransform{1, 0, 0, -1, 0, static_cast<float>(kH)} * s->nodeToWorld() *
-                                  AffineTransform{1, 0, 0, -1, 0, static_cast<float>(t.height())};
-        const AffineTransform inv = *m.inverse();
-        pixman_f_transform ft{};
-        ft.m[0][0] = inv.a, ft.m[0][1] = inv.c, ft.m[0][2] = inv.tx;
-        ft.m[1][0] = inv.b, ft.m[1][1] = inv.d, ft.m[1][2] = inv.ty;
-        ft.m[2][2] = 1;
-        Draw d{t.pixman(), {}, kW, kH, 0, 0};
-        pixman_transform_from_pixman_f_transform(&d.transform, &ft);
-        const engine::Rect box =
-            engine::Rect(0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())).transformed(m);
-        d.x0 = std::max(0, static_cast<int>(box.minX()) - 1);
-        d.y0 = std::max(0, static_cast<int>(box.minY()) - 1);
-        d.x1 = std::min(kW, static_cast<int>(box.maxX()) + 2);
-        d.y1 = std::min(kH, static_cast<int>(box.maxY()) + 2);
-        draws.push_back(d);
+    render_scene::SalonFrame frame;
+    RefPtr<Texture> target = Texture::create(kWidth, kHeight);
+    engine::DrawList draws;
+    {
+        Settings settings(1, false);
+        engine::Canvas canvas(target.get());
+        canvas.clear({0, 0, 0, 1});
+        frame.scene()->visit(canvas, AffineTransform::identity());
+        draws = *canvas.recorded();
     }
+    std::vector<pixman_image_t*> pictures;
+    for (const engine::DrawSource& s : draws.sources) {
+        pictures.push_back(
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, s.width, s.height, s.bits, s.stride * 4));
+        pixman_image_set_filter(pictures.back(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
+    std::map<int, pixman_image_t*> opacity;
+    pixman_image_t* out = target->pixman();
+    std::uint32_t* pixels = target->pixels();
     for (auto _ : state) {
-        for (const Draw& d : draws) {
-            pixman_image_set_transform(d.image, &d.transform);
-            pixman_image_set_filter(d.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-            pixman_image_composite32(PIXMAN_OP_OVER, d.image, nullptr, f.target->pixman(), d.x0, d.y0, 0, 0,
-                                     d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
-            pixman_image_set_transform(d.image, nullptr);
+        for (const engine::DrawCommand& c : draws.commands) {
+            if (c.path == engine::DrawCommand::Path::Clear) {
+                std::fill(pixels, pixels + kWidth * kHeight, c.clearPixel);
+                continue;
+            }
+            pixman_image_t* picture = pictures[static_cast<std::size_t>(c.source)];
+            pixman_image_t* mask = nullptr;
+            if (c.mask == engine::DrawCommand::Mask::Self) mask = picture;
+            if (c.mask == engine::DrawCommand::Mask::Opacity) {
+                pixman_image_t*& m = opacity[c.opacity];
+                const pixman_color_t alpha{0, 0, 0, static_cast<std::uint16_t>(c.opacity * 257)};
+                if (!m) m = pixman_image_create_solid_fill(&alpha);
+                mask = m;
+            }
+            pixman_image_set_transform(picture, &c.transform);
+            pixman_image_composite32(c.op, picture, mask, out, c.x0, c.y0, c.x0, c.y0, c.x0, c.y0,
+                                     c.x1 - c.x0, c.y1 - c.y0);
         }
         benchmark::ClobberMemory();
     }
+    for (pixman_image_t* p : pictures) pixman_image_unref(p);
+    for (auto& [o, m] : opacity) pixman_image_unref(m);
+    state.counters["draws"] = static_cast<double>(draws.commands.size());
 }
-BENCHMARK(BM_SalonFrameStraightPixman);
-#endif
+BENCHMARK(BM_SalonFrameStraightPixman)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 100 live particles of a 32 x 32 disc, each with its own colour, added.
 void BM_HundredParticles(benchmark::State& state) {
-    char tmpl[] = "/tmp/render_bench.XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const std::string dir = scratchDir();
     engine::Image disc{32, 32, {}};
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const bool in = (x - 15.5) * (x - 15.5) + (y - 15.5) * (y - 15.5) < 16 * 16;
-            disc.rgba.insert(disc.rgba.end(), {255, 255, 255, static_cast<std::uint8_t>(in ? 255 : 0)});
+            for (std::uint8_t v :
+                 {std::uint8_t{255}, std::uint8_t{255}, std::uint8_t{255}, std::uint8_t(in ? 255 : 0)})
+                disc.rgba.push_back(v);
         }
-    engine::savePng(dir + "/bench_disc.png", disc);
-    std::ofstream(dir + "/bench.plist")
-        << "<plist><dict><key>maxParticles</key><integer>100</integer><key>duration</key><real>-1</real>"
-           "<key>particleLifespan</key><real>2</real><key>angle</key><real>90</real><key>angleVariance</key>"
-           "<real>180</real><key>speed</key><real>150</real><key>startParticleSize</key><real>32</real>"
-           "<key>finishParticleSize</key><real>8</real><key>startColorRed</key><real>1</real>"
-           "<key>startColorGreen</key><real>0.6</real><key>startColorAlpha</key><real>1</real>"
-           "<key>finishColorBlue</key><real>1</real><key>finishColorAlpha</key><real>0.3</real>"
-           "<key>rotationEnd</key><real>180</real><key>blendFuncSource</key><integer>770</integer>"
-           "<key>blendFuncDestination</key><integer>1</integer>"
-           "<key>textureFileName</key><string>bench_disc.png</string></dict></plist>";
+    engine::savePng(dir + "/scene_disc.png", disc);
+    std::ofstream(dir + "/bench.plist") << render_scene::particleFile(0x302, 1, 1.0f);
     engine::Files::instance().setResourceDirs({dir});
     Frame f;
     RefPtr<engine::ParticleSystem> ps = engine::ParticleSystem::create("bench.plist");
-    ps->setPosition(kW / 2.0f, kH / 2.0f);
+    ps->setPosition(kWidth / 2.0f, kHeight / 2.0f);
     for (int i = 0; i < 180; ++i) ps->update(1.0f / 60);
     for (auto _ : state) {
         ps->visit(f.canvas, AffineTransform::identity());
+        f.canvas.flush();
         benchmark::ClobberMemory();
     }
     state.counters["particles"] = ps->particleCount();
@@ -211,16 +221,87 @@ void BM_HundredParticles(benchmark::State& state) {
 }
 BENCHMARK(BM_HundredParticles);
 
+// A rendered salon frame, saved as the screenshot is.
+struct SavedFrame {
+    render_scene::SalonFrame frame;
+    RefPtr<Texture> target = Texture::create(kWidth, kHeight);
+    std::string dir = scratchDir();
+    SavedFrame() { frame.render(target.get()); }
+    ~SavedFrame() { std::filesystem::remove_all(dir); }
+};
+
 void BM_SaveFramePng(benchmark::State& state) {
-    Frame f;
-    f.canvas.drawTexture(*f.background, AffineTransform::identity(), Color3B::white(), 255,
-                         BlendFunc::premultiplied());
-    char tmpl[] = "/tmp/render_bench.XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(engine::savePng(dir + "/Image_Save.png", f.target->toImage()));
+    SavedFrame f;
+    const std::string path = f.dir + "/Image_Save.png";
+    for (auto _ : state) benchmark::DoNotOptimize(engine::savePng(path, *f.target));
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_SaveFramePng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with libpng's default filters and zlib level, straight pixels
+// made by division, written and synced the same way.
+void BM_SaveFramePngLibpngDefaults(benchmark::State& state) {
+    SavedFrame f;
+    const std::string path = f.dir + "/Image_Save.png";
+    for (auto _ : state) {
+        std::vector<std::uint8_t> straight(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        const std::uint32_t* in = f.target->pixels();
+        for (std::size_t i = 0; i < straight.size() / 4; ++i) {
+            const std::uint32_t p = in[i], a = p >> 24;
+            auto un = [a](std::uint32_t c) {
+                return static_cast<std::uint8_t>(a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) : 0);
+            };
+            straight[i * 4] = un((p >> 16) & 0xff);
+            straight[i * 4 + 1] = un((p >> 8) & 0xff);
+            straight[i * 4 + 2] = un(p & 0xff);
+            straight[i * 4 + 3] = static_cast<std::uint8_t>(a);
+        }
+        FILE* file = std::fopen(path.c_str(), "wb");
+        png_image png;
+        std::memset(&png, 0, sizeof png);
+        png.version = PNG_IMAGE_VERSION;
+        png.width = kWidth;
+        png.height = kHeight;
+        png.format = PNG_FORMAT_RGBA;
+        png_image_write_to_stdio(&png, file, 0, straight.data(), 0, nullptr);
+        png_image_free(&png);
+        std::fflush(file);
+        fsync(fileno(file));
+        std::fclose(file);
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_SaveFramePngLibpngDefaults)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef MAKEOVER_BINARY
+// The whole runner process: start, launch the game on the placeholder pack,
+// run its first frame, exit.
+void BM_RunnerStartToFirstFrame(benchmark::State& state) {
+    const std::string dir = scratchDir();
+    std::ofstream(dir + "/script.txt") << "frames 1\n";
+    const std::string script = dir + "/script.txt", writable = dir + "/writable";
+    std::vector<std::string> args = {MAKEOVER_BINARY, "--headless", "--script",
+                                     script,          "--writable", writable};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = -1;
+        if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the runner did not start and end cleanly");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_SaveFramePng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunnerStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything from nothing and runs every test: the normal build, a
 # build with the address and undefined-behaviour sanitizers (with the long
-# stress runs and a minute of every fuzz target), and the Release build with
-# one short run of every benchmark. Warnings are errors here.
+# stress runs and a minute of every fuzz target), the renderer's tests under
+# the thread sanitizer, and the Release build with one short run of every
+# benchmark. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -24,6 +25,12 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAKEOVER_SANITI
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --repeat until-pass:2
+
+# The renderer's worker threads under the thread sanitizer: the engine and
+# the renderer's tests only.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAKEOVER_SANITIZE_THREADS=ON -DMAKEOVER_WERROR=ON
+cmake --build build-tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
 # Release: everything builds at -O3, and each benchmark runs once, so one that
 # crashes fails here. Its figures are not checked.

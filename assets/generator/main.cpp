@@ -129,6 +129,7 @@ bool encodePng(const Picture& pic, Bytes& out, std::string& error) {
     image.width = static_cast<png_uint_32>(pic.width);
     image.height = static_cast<png_uint_32>(pic.height);
     image.format = PNG_FORMAT_RGBA;
+    image.flags = PNG_IMAGE_FLAG_FAST;  // unfiltered, light deflate: the runner's start-up reads these
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, pic.rgba.data(), 0, nullptr)) {
         error = image.message;

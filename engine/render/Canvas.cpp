@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <string>
-#include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/SpanCompositor.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -30,23 +30,27 @@ struct Affine {
     }
 };
 
-pixman_op_t operatorFor(BlendFunc blend) {
+// How a GL blend pair is drawn on premultiplied pictures.
+struct BlendPlan {
+    enum class Kind { Nothing, Pixman, Equation } kind = Kind::Equation;
+    pixman_op_t op = PIXMAN_OP_OVER;
+    bool selfMasked = false;  // the picture is its own mask: source x source alpha
+    bool span = false;        // our span compositor can draw it
+    SpanDraw::Op spanOp = SpanDraw::Op::Over;
+};
+
+BlendPlan planFor(BlendFunc blend) {
     using F = BlendFactor;
-    if (blend.src == F::One && blend.dst == F::OneMinusSrcAlpha) return PIXMAN_OP_OVER;
-    if (blend.src == F::Zero && blend.dst == F::OneMinusSrcAlpha) return PIXMAN_OP_OUT_REVERSE;
-    if (blend.src == F::OneMinusDstAlpha && blend.dst == F::One) return PIXMAN_OP_OVER_REVERSE;
-    if (blend.src == F::One && blend.dst == F::One) return PIXMAN_OP_ADD;
-    // Our pictures are premultiplied already, so this is plain OVER of them.
-    if (blend.src == F::SrcAlpha && blend.dst == F::OneMinusSrcAlpha) return PIXMAN_OP_OVER;
-    // Told once per pair; particles hit this for every one they draw.
-    static bool told[10][10] = {};
-    bool& seen = told[static_cast<int>(blend.src) % 10][static_cast<int>(blend.dst) % 10];
-    if (!seen) {
-        seen = true;
-        const std::string pair = std::string(glName(blend.src)) + ", " + glName(blend.dst);
-        logOnce("blend:" + pair, "unsupported blend (" + pair + "), drawn as OVER");
-    }
-    return PIXMAN_OP_OVER;
+    using K = BlendPlan::Kind;
+    const auto is = [&](F s, F d) { return blend.src == s && blend.dst == d; };
+    if (is(F::One, F::OneMinusSrcAlpha)) return {K::Pixman, PIXMAN_OP_OVER, false, true, SpanDraw::Op::Over};
+    if (is(F::One, F::One)) return {K::Pixman, PIXMAN_OP_ADD, false, true, SpanDraw::Op::Add};
+    if (is(F::SrcAlpha, F::One)) return {K::Pixman, PIXMAN_OP_ADD, true, true, SpanDraw::Op::AddSelfMasked};
+    if (is(F::Zero, F::OneMinusSrcAlpha)) return {K::Pixman, PIXMAN_OP_OUT_REVERSE};
+    if (is(F::OneMinusDstAlpha, F::One)) return {K::Pixman, PIXMAN_OP_OVER_REVERSE};
+    if (is(F::Zero, F::One)) return {K::Nothing};
+    // Every other pair: GL's equation, pixel by pixel.
+    return {};
 }
 
 std::uint16_t channel16(double v) {
@@ -54,54 +58,77 @@ std::uint16_t channel16(double v) {
     return static_cast<std::uint16_t>(std::lround(v * 65535.0));
 }
 
-// Bands of rows, each as wide as the picture's quad is within it (plus a
-// pixel for the filter). False when the picture is axis-aligned or fills
-// most of its box anyway.
-bool turnedBands(const Affine& m, double w, double h, int x0, int y0, int x1, int y1,
-                 pixman_region32_t& out) {
-    const double boxArea = static_cast<double>(x1 - x0) * (y1 - y0);
-    const double quadArea = std::fabs(m.a * m.d - m.b * m.c) * w * h;
-    if (boxArea < 4096 || quadArea > 0.6 * boxArea) return false;
-    double px[4], py[4];
-    m.apply(0, 0, px[0], py[0]);
-    m.apply(w, 0, px[1], py[1]);
-    m.apply(w, h, px[2], py[2]);
-    m.apply(0, h, px[3], py[3]);
-    // Each band costs pixman a fixed set-up (it clears its scanline buffers),
-    // so bands are not thin; 16 rows measured best for turned strands.
-    constexpr int kBand = 16;
-    std::vector<pixman_box32_t> boxes;
-    boxes.reserve(static_cast<std::size_t>((y1 - y0) / kBand + 1));
-    for (int top = y0; top < y1; top += kBand) {
-        const double lo = top - 1.0, hi = top + kBand + 1.0;  // a row either side for the filter
-        double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
-        for (int i = 0; i < 4; ++i) {
-            const int j = (i + 1) % 4;
-            double ax = px[i], ay = py[i], bx = px[j], by = py[j];
-            if (ay > by) std::swap(ax, bx), std::swap(ay, by);
-            if (by < lo || ay > hi) continue;
-            auto xAt = [&](double y) { return by == ay ? ax : ax + (bx - ax) * (y - ay) / (by - ay); };
-            const double e0 = xAt(std::max(ay, lo)), e1 = xAt(std::min(by, hi));
-            minX = std::min({minX, e0, e1});
-            maxX = std::max({maxX, e0, e1});
+// A copy of texture with every texel multiplied, channel by channel, by
+// multiplier: pixman's SRC through a component-alpha solid mask.
+Texture* multipliedCopy(pixman_image_t* from, int width, int height, const pixman_color_t& multiplier) {
+    Texture* copy = Texture::create(width, height);
+    if (!copy) return nullptr;
+    pixman_image_t* mask = pixman_image_create_solid_fill(&multiplier);
+    pixman_image_set_component_alpha(mask, 1);
+    pixman_image_composite32(PIXMAN_OP_SRC, from, mask, copy->pixman(), 0, 0, 0, 0, 0, 0, width, height);
+    pixman_image_unref(mask);
+    return copy;
+}
+
+std::uint32_t argbOf(const pixman_color_t& c) {  // as pixman turns a solid colour into a pixel
+    return (static_cast<std::uint32_t>(c.alpha >> 8) << 24) | (static_cast<std::uint32_t>(c.red >> 8) << 16) |
+           (static_cast<std::uint32_t>(c.green >> 8) << 8) | (c.blue >> 8);
+}
+
+bool spanInRange(const SpanDraw& s, int x0, int y0, int x1, int y1) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+    for (int x : {x0, x1})
+        for (int y : {y0, y1}) {
+            const std::int64_t sx = std::int64_t{s.xx} * x + std::int64_t{s.xy} * y + s.x0;
+            const std::int64_t sy = std::int64_t{s.yx} * x + std::int64_t{s.yy} * y + s.y0;
+            if (sx <= -kLimit || sx >= kLimit || sy <= -kLimit || sy >= kLimit) return false;
         }
-        if (!(minX <= maxX)) continue;
-        const int bx0 = static_cast<int>(std::clamp(std::floor(minX) - 1, double(x0), double(x1)));
-        const int bx1 = static_cast<int>(std::clamp(std::ceil(maxX) + 1, double(x0), double(x1)));
-        if (bx1 > bx0) boxes.push_back({bx0, top, bx1, std::min(top + kBand, y1)});
-    }
-    if (boxes.empty()) return false;
-    if (pixman_region32_init_rects(&out, boxes.data(), static_cast<int>(boxes.size()))) return true;
-    pixman_region32_fini(&out);
-    return false;
+    return true;
 }
 
 }  // namespace
 
 Canvas::Canvas(Texture* target) : target_(target) {}
 
+Canvas::~Canvas() {
+    flush();
+}
+
+DrawList& Canvas::list() {
+    if (!list_) list_ = std::make_unique<DrawList>();
+    return *list_;
+}
+
+// Draws recorded elsewhere that read or write the target run before ours.
+void Canvas::willWrite() {
+    Texture& t = *target_;
+    if (t.writer_ && t.writer_ != this) t.writer_->flush();
+    for (;;) {
+        auto other =
+            std::find_if(t.readers_.begin(), t.readers_.end(), [this](Canvas* c) { return c != this; });
+        if (other == t.readers_.end()) break;
+        (*other)->flush();  // which takes it off the list
+    }
+    t.writer_ = this;
+}
+
+void Canvas::flush() {
+    if (!list_) return;
+    DrawList& l = *list_;
+    if (target_->writer_ == this) target_->writer_ = nullptr;
+    for (const DrawSource& s : l.sources) {
+        auto& readers = s.texture->readers_;
+        readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
+    }
+    if (!l.empty()) {
+        ++target_->version_;
+        l.execute(pixman_image_get_data(target_->image_), target_->width(), target_->height());
+    }
+    l.clear();
+}
+
 void Canvas::clear(Color4F color) {
-    if (!target_) return;
+    if (!target_ || !target_->image_) return;
     // Stored premultiplied, as everything else in the target. A channel that
     // is not a number counts as 0, as clamping would pass it on.
     auto unit = [](float v) { return v > 0 ? (v < 1 ? v : 1.0f) : 0.0f; };
@@ -109,14 +136,26 @@ void Canvas::clear(Color4F color) {
     auto c8 = [a, unit](float v) { return static_cast<std::uint32_t>(std::lround(unit(v) * a * 255)); };
     const std::uint32_t pixel = (static_cast<std::uint32_t>(std::lround(a * 255)) << 24) |
                                 (c8(color.r) << 16) | (c8(color.g) << 8) | c8(color.b);
-    std::fill_n(target_->pixels(), static_cast<std::size_t>(target_->width()) * target_->height(), pixel);
+    willWrite();
+    // A clear covers whatever was recorded before it.
+    DrawList& l = list();
+    l.commands.clear();
+    DrawCommand c;
+    c.path = DrawCommand::Path::Clear;
+    c.clearPixel = pixel;
+    c.x1 = target_->width();
+    c.y1 = target_->height();
+    c.weightPerRow = target_->width() / 8.0;  // a fill costs little beside a composite
+    l.commands.push_back(c);
 }
 
 void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureToCanvas, Color3B tint,
                          std::uint8_t opacity, BlendFunc blend, bool flipX, bool flipY) {
-    if (!target_ || !texture.pixman() || !target_->pixman()) return;
+    if (!target_ || !texture.image_ || !target_->image_) return;
     ++draws_;
-    if (opacity == 0) return;  // no supported blend changes the target then
+    if (opacity == 0) return;  // an invisible draw changes nothing, whatever the blend
+    const BlendPlan plan = planFor(blend);
+    if (plan.kind == BlendPlan::Kind::Nothing) return;
     const double w = texture.width();
     const double h = texture.height();
     const double targetH = target_->height();
@@ -130,12 +169,15 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
 
     const double det = m.a * m.d - m.b * m.c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12) return;
-    // The destination area: the hull of the four corners, one pixel wider for the filter.
+    // The filter reaches half a texel beyond the picture: that is its footprint.
+    DrawCommand c;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     double minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
-    for (auto [u, v] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
-        double x, y;
-        m.apply(u, v, x, y);
+    const double corners[4][2] = {{-0.5, -0.5}, {w + 0.5, -0.5}, {w + 0.5, h + 0.5}, {-0.5, h + 0.5}};
+    for (int i = 0; i < 4; ++i) {
+        double& x = c.corners[i][0];
+        double& y = c.corners[i][1];
+        m.apply(corners[i][0], corners[i][1], x, y);
         minX = std::min(minX, x);
         maxX = std::max(maxX, x);
         minY = std::min(minY, y);
@@ -144,11 +186,11 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
     if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
     // Clamped on both sides before the cast, so far-away pictures stay in range.
     const double tw = target_->width(), th = target_->height();
-    const int x0 = static_cast<int>(std::clamp(std::floor(minX) - 1, 0.0, tw));
-    const int y0 = static_cast<int>(std::clamp(std::floor(minY) - 1, 0.0, th));
-    const int x1 = static_cast<int>(std::clamp(std::ceil(maxX) + 1, 0.0, tw));
-    const int y1 = static_cast<int>(std::clamp(std::ceil(maxY) + 1, 0.0, th));
-    if (x1 <= x0 || y1 <= y0) return;
+    c.x0 = static_cast<int>(std::clamp(std::floor(minX) - 1, 0.0, tw));
+    c.y0 = static_cast<int>(std::clamp(std::floor(minY) - 1, 0.0, th));
+    c.x1 = static_cast<int>(std::clamp(std::ceil(maxX) + 1, 0.0, tw));
+    c.y1 = static_cast<int>(std::clamp(std::ceil(maxY) + 1, 0.0, th));
+    if (c.x1 <= c.x0 || c.y1 <= c.y0) return;
 
     // pixman maps destination to source, so it takes the inverse.
     Affine inv{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
@@ -164,51 +206,81 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
     ft.m[2][0] = 0;
     ft.m[2][1] = 0;
     ft.m[2][2] = 1;
-    pixman_transform_t transform;
-    if (!pixman_transform_from_pixman_f_transform(&transform, &ft)) return;  // out of fixed-point range
+    if (!pixman_transform_from_pixman_f_transform(&c.transform, &ft)) return;  // out of fixed-point range
 
-    const pixman_op_t op = operatorFor(blend);
-    pixman_image_t* source = texture.pixman();
-    pixman_image_t* temp = nullptr;
-    pixman_image_t* mask = nullptr;
+    // A target drawn into itself works from a copy of it as it stands; what
+    // is drawn from elsewhere is settled first.
+    const Texture* source = &texture;
+    RefPtr<Texture> copy;
+    if (texture.writer_ && texture.writer_ != this) texture.writer_->flush();
+    if (&texture == target_.get()) {
+        flush();
+        copy = Texture::create(texture.width(), texture.height());
+        if (!copy) return;
+        std::memcpy(pixman_image_get_data(copy->image_), texture.bits(),
+                    static_cast<std::size_t>(texture.width()) * texture.height() * 4);
+        source = copy.get();
+    }
+
+    // Tint and opacity as pixman's component-alpha copy would multiply every
+    // texel; plain opacity is a mask after filtering, unless the picture is
+    // its own mask already.
     const bool tinted = !(tint == Color3B::white());
-    if (tinted || source == target_->pixman()) {
-        // A tinted copy (opacity folded in), or a copy when drawing a target into itself.
-        temp = pixman_image_create_bits(PIXMAN_a8r8g8b8, texture.width(), texture.height(), nullptr, 0);
-        if (!temp) return;
-        pixman_image_t* ca = nullptr;
-        if (tinted || opacity != 255) {
-            const double o = opacity / 255.0;
-            pixman_color_t color{channel16(tint.r / 255.0 * o), channel16(tint.g / 255.0 * o),
-                                 channel16(tint.b / 255.0 * o), channel16(o)};
-            ca = pixman_image_create_solid_fill(&color);
-            pixman_image_set_component_alpha(ca, 1);
+    const bool multiplied = tinted || (plan.selfMasked && opacity != 255);
+    const double o = opacity / 255.0;
+    const pixman_color_t multiplier{channel16(tint.r / 255.0 * o), channel16(tint.g / 255.0 * o),
+                                    channel16(tint.b / 255.0 * o), channel16(o)};
+
+    const pixman_transform_t& t = c.transform;
+    SpanDraw& s = c.span;
+    setSpanTransform(s, t.matrix);
+    // A whole-pixel move of an untinted picture is a plain copy to pixman, faster than filtering.
+    const bool wholePixels = s.xx == 0x10000 && s.yy == 0x10000 && s.xy == 0 && s.yx == 0 &&
+                             (t.matrix[0][2] & 0xffff) == 0 && (t.matrix[1][2] & 0xffff) == 0;
+    const bool span = plan.span && spanCompositorEnabled() && !(wholePixels && !multiplied) &&
+                      spanInRange(s, c.x0, c.y0, c.x1, c.y1);
+
+    if (span) {
+        c.path = DrawCommand::Path::Span;
+        s.op = plan.spanOp;
+        s.texelTint = multiplied ? argbOf(multiplier) : 0xffffffffu;
+        s.opacity = multiplied ? 255 : opacity;
+    } else {
+        c.path =
+            plan.kind == BlendPlan::Kind::Pixman ? DrawCommand::Path::Pixman : DrawCommand::Path::Equation;
+        c.op = plan.op;
+        if (multiplied) {
+            copy = multipliedCopy(source->image_, source->width(), source->height(), multiplier);
+            if (!copy) return;
+            source = copy.get();
         }
-        pixman_image_composite32(PIXMAN_OP_SRC, source, ca, temp, 0, 0, 0, 0, 0, 0, texture.width(),
-                                 texture.height());
-        if (ca) pixman_image_unref(ca);
-        source = temp;
-    } else if (opacity != 255) {
-        pixman_color_t color{0, 0, 0, channel16(opacity / 255.0)};
-        mask = pixman_image_create_solid_fill(&color);
+        c.mask = plan.selfMasked                   ? DrawCommand::Mask::Self
+                 : (!multiplied && opacity != 255) ? DrawCommand::Mask::Opacity
+                                                   : DrawCommand::Mask::None;
+        c.opacity = opacity;
+        c.blend = blend;
     }
 
-    pixman_image_set_transform(source, &transform);
-    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    // A turned picture covers little of its box (a thin strand at 45 degrees
-    // a few percent): clip the target to bands around the picture itself so
-    // pixman does not filter the empty corners.
-    pixman_region32_t bands;
-    const bool banded = turnedBands(m, w, h, x0, y0, x1, y1, bands);
-    if (banded) pixman_image_set_clip_region32(target_->pixman(), &bands);
-    pixman_image_composite32(op, source, mask, target_->pixman(), x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
-    if (banded) {
-        pixman_image_set_clip_region32(target_->pixman(), nullptr);
-        pixman_region32_fini(&bands);
+    willWrite();
+    DrawList& l = list();
+    c.source = l.addSource(*source);
+    const DrawSource& src = l.sources[static_cast<std::size_t>(c.source)];
+    auto& readers = source->readers_;
+    if (std::find(readers.begin(), readers.end(), this) == readers.end()) readers.push_back(this);
+    s.bits = src.bits;
+    s.width = src.width;
+    s.height = src.height;
+    s.stride = src.stride;
+    // Small pictures get their taps grouped in fours once, for plain loads.
+    constexpr long kMostGroups = 1L << 16;
+    if (c.path == DrawCommand::Path::Span &&
+        static_cast<long>(src.width + 1) * (src.height + 1) <= kMostGroups) {
+        DrawSource& shared = l.sources[static_cast<std::size_t>(c.source)];
+        if (!shared.quads) shared.quads = source->spanQuads();
+        s.quads = shared.quads->data();
     }
-    pixman_image_set_transform(source, nullptr);
-    if (mask) pixman_image_unref(mask);
-    if (temp) pixman_image_unref(temp);
+    c.weightPerRow = (std::fabs(det) * (w + 1) * (h + 1)) / (c.y1 - c.y0) + 16;
+    l.commands.push_back(c);
 }
 
 }  // namespace engine

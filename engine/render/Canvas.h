@@ -1,30 +1,48 @@
 #pragma once
-// Draws textures into a target texture with pixman: affine transform,
-// bilinear filtering, tint, opacity and blend. Canvas space has its origin at
+// Draws textures into a target texture: affine transform, bilinear filtering,
+// tint, opacity and GL's blend pairs. Draws are recorded, then executed
+// together by the worker pool in row bands (flush, or any read of the target:
+// its pixels, a save, a draw of it elsewhere). Canvas space has its origin at
 // the bottom left, y up, one unit a pixel of the target.
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Color.h"
 #include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
 #include "engine/render/BlendFunc.h"
 
 namespace engine {
 
 class Texture;
+struct DrawList;
 
 class Canvas {
 public:
     explicit Canvas(Texture* target);
-    Texture* target() const { return target_; }
+    ~Canvas();  // executes what is still recorded
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    Texture* target() const { return target_.get(); }
 
     void clear(Color4F color);
     // textureToCanvas maps the texture's rectangle (0, 0, w, h), y up, into canvas space.
     void drawTexture(const Texture& texture, const AffineTransform& textureToCanvas, Color3B tint,
                      std::uint8_t opacity, BlendFunc blend, bool flipX = false, bool flipY = false);
+    // Executes every recorded draw into the target.
+    void flush();
     int drawCount() const { return draws_; }
+    // What is recorded and not yet executed (null when nothing ever was), for
+    // tools that look at a frame's draws.
+    const DrawList* recorded() const { return list_.get(); }
 
 private:
-    Texture* target_;
+    DrawList& list();
+    void willWrite();
+
+    RefPtr<Texture> target_;
+    std::unique_ptr<DrawList> list_;
     int draws_ = 0;
 };
 

@@ -11,7 +11,7 @@ namespace engine {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;   // width * height * 4
+    std::vector<std::uint8_t> rgba;  // width * height * 4
 };
 
 // What phones draw: a picture larger than this on a side is refused by the reader.
@@ -19,7 +19,11 @@ constexpr int kMaxPictureSide = 4096;
 
 std::optional<Image> loadPng(const std::string& path, std::string* error = nullptr);
 std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+class Texture;
+
 // Writes to a temporary name beside `path` and renames it into place.
 bool savePng(const std::string& path, const Image& image, std::string* error = nullptr);
+// The same for a texture's pixels, made straight row by row.
+bool savePng(const std::string& path, const Texture& texture, std::string* error = nullptr);
 
 }  // namespace engine

@@ -2,9 +2,12 @@
 
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "engine/render/Canvas.h"
 #include "engine/render/Image.h"
+#include "engine/render/SpanCompositor.h"
 
 namespace engine {
 
@@ -34,11 +37,13 @@ Texture* Texture::fromImage(const Image& image, const std::string& file) {
     const std::uint8_t* in = image.rgba.data();
     const std::size_t n = static_cast<std::size_t>(image.width) * image.height;
     for (std::size_t i = 0; i < n; ++i, in += 4) {
+        // c * a / 255 rounded to nearest (never a tie), without a division.
         const std::uint32_t a = in[3];
-        const std::uint32_t r = (in[0] * a + 127) / 255;
-        const std::uint32_t g = (in[1] * a + 127) / 255;
-        const std::uint32_t b = (in[2] * a + 127) / 255;
-        out[i] = (a << 24) | (r << 16) | (g << 8) | b;
+        auto times = [a](std::uint32_t c) {
+            const std::uint32_t t = c * a + 128;
+            return (t + (t >> 8)) >> 8;
+        };
+        out[i] = (a << 24) | (times(in[0]) << 16) | (times(in[1]) << 8) | times(in[2]);
     }
     return t;
 }
@@ -47,39 +52,75 @@ Texture::~Texture() {
     if (image_) pixman_image_unref(image_);
 }
 
-std::uint32_t* Texture::pixels() const {
+void Texture::settleForRead() const {
+    if (writer_) writer_->flush();
+}
+
+void Texture::settle() const {
+    settleForRead();
+    while (!readers_.empty()) readers_.back()->flush();
+}
+
+const std::uint32_t* Texture::bits() const {
     return image_ ? pixman_image_get_data(image_) : nullptr;
+}
+
+pixman_image* Texture::pixman() const {
+    settle();
+    ++version_;
+    return image_;
+}
+
+std::uint32_t* Texture::pixels() const {
+    settle();
+    ++version_;
+    return image_ ? pixman_image_get_data(image_) : nullptr;
+}
+
+std::shared_ptr<const std::vector<std::uint32_t>> Texture::spanQuads() const {
+    if (!quads_ || quadsVersion_ != version_) {
+        settleForRead();
+        quads_ = std::make_shared<const std::vector<std::uint32_t>>(
+            buildSpanQuads(bits(), width_, height_, width_));
+        quadsVersion_ = version_;
+    }
+    return quads_;
+}
+
+void Texture::straightRows(int firstRow, int rows, std::uint8_t* out) const {
+    // Every (alpha, channel) pair's straight value, rounded: one look-up a channel.
+    static const auto* table = [] {
+        auto* t = new std::uint8_t[256 * 256]();
+        for (int a = 1; a < 256; ++a)
+            for (int c = 0; c < 256; ++c)
+                t[a * 256 + c] = static_cast<std::uint8_t>(std::min(255, (c * 255 + a / 2) / a));
+        return t;
+    }();
+    settleForRead();
+    const std::uint32_t* in = bits() + static_cast<std::size_t>(firstRow) * width_;
+    const std::size_t n = static_cast<std::size_t>(width_) * rows;
+    for (std::size_t i = 0; i < n; ++i, out += 4) {
+        const std::uint32_t p = in[i];
+        const std::uint8_t* un = table + (p >> 24) * 256;
+        out[0] = un[(p >> 16) & 0xff];
+        out[1] = un[(p >> 8) & 0xff];
+        out[2] = un[p & 0xff];
+        out[3] = static_cast<std::uint8_t>(p >> 24);
+    }
 }
 
 Image Texture::toImage() const {
     Image image;
     image.width = width_;
     image.height = height_;
-    const std::size_t n = static_cast<std::size_t>(width_) * height_;
-    image.rgba.resize(n * 4);
-    const std::uint32_t* in = pixels();
-    std::uint8_t* out = image.rgba.data();
-    for (std::size_t i = 0; i < n; ++i, out += 4) {
-        const std::uint32_t p = in[i];
-        const std::uint32_t a = p >> 24;
-        if (a == 0) {
-            out[0] = out[1] = out[2] = out[3] = 0;
-            continue;
-        }
-        auto un = [a](std::uint32_t c) {
-            const std::uint32_t v = (c * 255 + a / 2) / a;
-            return static_cast<std::uint8_t>(v > 255 ? 255 : v);
-        };
-        out[0] = un((p >> 16) & 0xff);
-        out[1] = un((p >> 8) & 0xff);
-        out[2] = un(p & 0xff);
-        out[3] = static_cast<std::uint8_t>(a);
-    }
+    image.rgba.resize(static_cast<std::size_t>(width_) * height_ * 4);
+    if (image_) straightRows(0, height_, image.rgba.data());
     return image;
 }
 
 long Texture::opaquePixels() const {
-    const std::uint32_t* in = pixels();
+    settleForRead();
+    const std::uint32_t* in = bits();
     const std::size_t n = static_cast<std::size_t>(width_) * height_;
     long count = 0;
     for (std::size_t i = 0; i < n; ++i)

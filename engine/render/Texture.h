@@ -1,37 +1,60 @@
 #pragma once
 // A picture in memory as premultiplied ARGB (pixman a8r8g8b8), the unit that
-// sprites show and canvases draw into.
+// sprites show and canvases draw into. Draws recorded into it, or recorded
+// elsewhere from it, are executed before its pixels are handed out.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 
-union pixman_image;   // pixman declares it a union
+union pixman_image;  // pixman declares it a union
 
 namespace engine {
 
 struct Image;
+class Canvas;
+struct DrawList;
 
 class Texture : public Ref {
 public:
-    static Texture* create(int width, int height);      // fully transparent; null if not positive
+    static Texture* create(int width, int height);  // fully transparent; null if not positive
     static Texture* fromImage(const Image& image, const std::string& file = {});
 
     int width() const { return width_; }
     int height() const { return height_; }
     const std::string& file() const { return file_; }
-    pixman_image* pixman() const { return image_; }
-    std::uint32_t* pixels() const;       // row-major, top row first, premultiplied ARGB
-    Image toImage() const;               // straight RGBA
+    pixman_image* pixman() const;
+    std::uint32_t* pixels() const;  // row-major, top row first, premultiplied ARGB
+    Image toImage() const;          // straight RGBA
+    // Rows [firstRow, firstRow + rows) as straight RGBA, width * 4 bytes a row.
+    void straightRows(int firstRow, int rows, std::uint8_t* out) const;
     long opaquePixels() const;
 
 private:
+    friend class Canvas;
+    friend struct DrawList;
     Texture() = default;
     ~Texture() override;
+    void settleForRead() const;  // executes the draws recorded into it
+    void settle() const;         // and those recorded from it elsewhere
+    const std::uint32_t* bits() const;
+    // The span compositor's taps grouped in fours, made again after a change.
+    std::shared_ptr<const std::vector<std::uint32_t>> spanQuads() const;
+
     int width_ = 0;
     int height_ = 0;
     std::string file_;
     pixman_image* image_ = nullptr;
+    // The canvas holding unexecuted draws into this, and those holding
+    // unexecuted draws from it.
+    mutable Canvas* writer_ = nullptr;
+    mutable std::vector<Canvas*> readers_;
+    // Counts the times its pixels may have changed (handed out, drawn into).
+    mutable std::uint64_t version_ = 0;
+    mutable std::shared_ptr<const std::vector<std::uint32_t>> quads_;
+    mutable std::uint64_t quadsVersion_ = 0;
 };
 
 }  // namespace engine

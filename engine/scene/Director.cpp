@@ -202,11 +202,13 @@ void Director::render(Canvas& canvas) const {
     canvas.clear({0, 0, 0, 1});
     const Size window = windowSize();
     Texture* target = canvas.target();
-    if (!running_ || !target || !(window.width > 0) || !(window.height > 0)) return;
-    const AffineTransform designToCanvas =
-        AffineTransform::scaling(static_cast<float>(target->width()) / window.width,
-                                 static_cast<float>(target->height()) / window.height);
-    running_->visit(canvas, designToCanvas);
+    if (running_ && target && window.width > 0 && window.height > 0) {
+        const AffineTransform designToCanvas =
+            AffineTransform::scaling(static_cast<float>(target->width()) / window.width,
+                                     static_cast<float>(target->height()) / window.height);
+        running_->visit(canvas, designToCanvas);
+    }
+    canvas.flush();  // the frame is drawn when render returns
 }
 
 void Director::reset() {

@@ -23,11 +23,15 @@ RenderTexture* RenderTexture::create(int width, int height) {
         return nullptr;
     }
     rt->texture_ = texture;
+    rt->canvas_ = std::make_unique<Canvas>(texture);
     rt->setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
     rt->setAnchor(Vec2(0.5f, 0.5f));
     rt->autorelease();
     return rt;
 }
+
+RenderTexture::RenderTexture() = default;
+RenderTexture::~RenderTexture() = default;
 
 void RenderTexture::begin() {
     drawing_ = true;
@@ -39,17 +43,20 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) {
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
-    Canvas(texture_.get()).clear(Color4F{r, g, b, a});
+    canvas_->clear(Color4F{r, g, b, a});
     ++clears_;
 }
 
 void RenderTexture::draw(Node* node) {
-    // Drawn at once, so the picture holds the node as it is now, even if it
-    // is hidden, moved or dropped right after.
+    // Recorded with the pictures and transforms of now, so the picture holds
+    // the node as it is now, even if it is hidden, moved or dropped right after.
     if (!node || !node->visible()) return;
-    Canvas canvas(texture_.get());
-    node->visit(canvas, AffineTransform::identity());
+    node->visit(*canvas_, AffineTransform::identity());
     ++draws_;
+}
+
+void RenderTexture::flush() {
+    canvas_->flush();
 }
 
 void RenderTexture::end() {
@@ -67,7 +74,7 @@ void RenderTexture::saveToFile(const std::string& fileName, SaveCallback callbac
         if (fileName.empty())
             error = "no file name";
         else
-            written = savePng(path, self->texture_->toImage(), &error);
+            written = savePng(path, *self->texture_, &error);
         if (!written) log("render texture: cannot save %s: %s", path.c_str(), error.c_str());
         if (callback) callback(self.get(), path, written);
     });

@@ -1,9 +1,11 @@
 #pragma once
 // An off-screen RGBA target that nodes are drawn into, shown in the scene as
-// a picture of its own size (centre anchor). Draws are immediate, so flush()
-// has nothing left to do. saveToFile queues a PNG save that runs in a later
-// frame's render; the target stays alive until its callback has returned.
+// a picture of its own size (centre anchor). Draws are recorded as the node
+// stands at the call and executed together before the picture is read,
+// drawn or saved (or at flush()). saveToFile queues a PNG save that runs in a
+// later frame's render; the target stays alive until its callback has returned.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/Ref.h"
@@ -28,7 +30,7 @@ public:
     // as it stands at the call. A hidden node draws nothing.
     void draw(Node* node);
     void end();
-    void flush() {}
+    void flush();
 
     // Writes writable directory + fileName (PNG) in a later frame's render.
     void saveToFile(const std::string& fileName, SaveCallback callback);
@@ -43,10 +45,12 @@ public:
     void describe(nlohmann::json& out) const override;
 
 protected:
-    RenderTexture() = default;
+    RenderTexture();
+    ~RenderTexture() override;
 
 private:
     RefPtr<Texture> texture_;
+    std::unique_ptr<Canvas> canvas_;
     int clears_ = 0;
     int draws_ = 0;
     bool drawing_ = false;

@@ -1,7 +1,11 @@
 // The software renderer: blend operators, tint, opacity, orientation and
 // affine placement, on small targets.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/SpanCompositor.h"
 #include "engine/render/Texture.h"
 #include "media_support.h"
 
@@ -31,6 +35,7 @@ struct CanvasTest : ::testing::Test {
         canvas.drawTexture(t, AffineTransform::translation(x, y), tint, opacity, blend);
     }
     Pixel at(int x, int y) const { return pixelAt(*target, x, y); }
+    static Pixel pixelOf(const Texture& t) { return pixelAt(t, 0, 0); }
     void TearDown() override { engine::AutoreleasePool::instance().drain(); }
 };
 
@@ -105,13 +110,56 @@ TEST_F(CanvasTest, EraseCutsAHoleThroughHalfTransparentCover) {
     EXPECT_EQ(target->opaquePixels(), 16 * 16 - 16);
 }
 
-TEST_F(CanvasTest, UnknownBlendPairIsLoggedOnceAndDrawnOver) {
-    LogCapture logs;
-    const BlendFunc odd{BlendFactor::DstColor, BlendFactor::Zero};
-    put(*red, 0, 0, odd);
-    put(*red, 8, 8, odd);
-    EXPECT_TRUE(near(at(1, 1), {255, 255, 0, 0}, 0));
-    EXPECT_EQ(logs.mentioning("DST_COLOR, ZERO"), 1);
+// GL's blend equation on premultiplied pixels: source x srcFactor +
+// destination x dstFactor, per channel, clamped.
+Pixel glBlend(BlendFunc blend, Pixel s, Pixel d) {
+    auto factor = [&](BlendFactor f, int sc, int dc) -> double {
+        switch (f) {
+            case BlendFactor::Zero: return 0;
+            case BlendFactor::One: return 1;
+            case BlendFactor::SrcColor: return sc / 255.0;
+            case BlendFactor::OneMinusSrcColor: return 1 - sc / 255.0;
+            case BlendFactor::SrcAlpha: return s.a / 255.0;
+            case BlendFactor::OneMinusSrcAlpha: return 1 - s.a / 255.0;
+            case BlendFactor::DstAlpha: return d.a / 255.0;
+            case BlendFactor::OneMinusDstAlpha: return 1 - d.a / 255.0;
+            case BlendFactor::DstColor: return dc / 255.0;
+            case BlendFactor::OneMinusDstColor: return 1 - dc / 255.0;
+        }
+        return 0;
+    };
+    auto mix = [&](int sc, int dc) {
+        const double v = sc * factor(blend.src, sc, dc) + dc * factor(blend.dst, sc, dc);
+        return static_cast<int>(std::lround(std::min(v, 255.0)));
+    };
+    return {mix(s.a, d.a), mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b)};
+}
+
+TEST_F(CanvasTest, EveryBlendPairIsGLsEquationOnPremultipliedPixels) {
+    // Half-transparent orange over half-transparent sky blue, and the same at
+    // half opacity, for each of the hundred pairs; around the picture nothing changes.
+    engine::RefPtr<Texture> orange = solid(4, 4, 250, 140, 40, 170);
+    const Pixel source = pixelOf(*orange);
+    constexpr BlendFactor kAll[] = {
+        BlendFactor::Zero,     BlendFactor::One,          BlendFactor::SrcColor, BlendFactor::OneMinusSrcColor,
+        BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha, BlendFactor::DstAlpha, BlendFactor::OneMinusDstAlpha,
+        BlendFactor::DstColor, BlendFactor::OneMinusDstColor,
+    };
+    for (BlendFactor src : kAll)
+        for (BlendFactor dst : kAll)
+            for (int opacity : {255, 128}) {
+                const BlendFunc blend{src, dst};
+                SCOPED_TRACE(testing::Message() << engine::glName(src) << ", " << engine::glName(dst) << " at "
+                                                << opacity);
+                canvas.clear({0.3f, 0.6f, 0.9f, 0.6f});
+                const Pixel sky = at(0, 0);
+                put(*orange, 6, 6, blend, kWhite, static_cast<std::uint8_t>(opacity));
+                auto faded = [&](int c) { return (c * opacity + 127) / 255; };
+                const Pixel s{faded(source.a), faded(source.r), faded(source.g), faded(source.b)};
+                EXPECT_TRUE(near(at(7, 8), glBlend(blend, s, sky), 1));
+                EXPECT_TRUE(near(at(5, 8), sky, 0)) << "left of the picture";
+                EXPECT_TRUE(near(at(8, 10), sky, 0)) << "above the picture";
+            }
 }
 
 TEST_F(CanvasTest, TintAndOpacityScaleThePicture) {
@@ -176,6 +224,28 @@ TEST(MediaCanvasTurned, ThinTurnedPictureIsDrawnWholeAndNothingElse) {
         EXPECT_GT(inside, 200);
         EXPECT_EQ(wrong, 0);
     }
+    engine::AutoreleasePool::instance().drain();
+}
+
+TEST(MediaCanvasMagnified, TheSoftEdgeOfAMagnifiedPictureIsDrawnWhole) {
+    // 4 x 4 opaque white, four times as large at (8, 8): the filter fades it
+    // out over half a texel, two pixels, on every side.
+    engine::RefPtr<Texture> target = Texture::create(40, 40);
+    engine::RefPtr<Texture> white = solid(4, 4, 255, 255, 255);
+    for (bool span : {true, false}) {
+        SCOPED_TRACE(span ? "span compositor" : "pixman");
+        engine::setSpanCompositorEnabled(span);
+        Canvas canvas(target.get());
+        canvas.clear({0, 0, 0, 0});
+        canvas.drawTexture(*white, AffineTransform::translation(8, 8) * AffineTransform::scaling(4, 4), kWhite, 255,
+                           BlendFunc::premultiplied());
+        const int expected[][2] = {{5, 0}, {6, 32}, {7, 96}, {8, 159}, {16, 255}, {24, 96}, {25, 32}, {26, 0}};
+        for (auto [x, alpha] : expected) {
+            EXPECT_NEAR(pixelAt(*target, x, 16).a, alpha, 1) << "column " << x;
+            EXPECT_NEAR(pixelAt(*target, 16, x).a, alpha, 1) << "row " << x;
+        }
+    }
+    engine::setSpanCompositorEnabled(true);
     engine::AutoreleasePool::instance().drain();
 }
 

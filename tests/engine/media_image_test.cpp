@@ -1,6 +1,7 @@
 // PNG files: what is written reads back the same, and failures are clean.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -68,6 +69,33 @@ TEST(MediaPng, TextureKeepsStraightColoursThroughPremultiplying) {
             EXPECT_NEAR(back.rgba[i + c], image.rgba[i + c], 255.0 / a + 1) << "at " << i;
     }
     EXPECT_EQ(t->opaquePixels(), 6 * 4 - 4);  // the first column is transparent
+}
+
+TEST(MediaPng, ASavedFrameReadsBackAsTheSamePremultipliedPixels) {
+    // Every alpha with colours up to it, as a frame holds them; tall enough
+    // for the writer's bands of rows, the last one short.
+    ScratchDir dir;
+    engine::RefPtr<engine::Texture> frame = engine::Texture::create(256, 200);
+    std::uint32_t* p = frame->pixels();
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < 200; ++y)
+        for (int a = 0; a < 256; ++a) {
+            auto upTo = [&](std::uint32_t most) {
+                seed = seed * 1103515245u + 12345u;
+                return most ? (seed >> 16) % (most + 1) : 0;
+            };
+            *p++ = (static_cast<std::uint32_t>(a) << 24) | (upTo(a) << 16) | (upTo(a) << 8) | upTo(a);
+        }
+    const std::string path = dir.str() + "/Image_Save.png";
+    std::string error;
+    ASSERT_TRUE(engine::savePng(path, *frame, &error)) << error;
+    auto back = engine::loadPng(path, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->rgba, frame->toImage().rgba);
+    engine::RefPtr<engine::Texture> again = engine::Texture::fromImage(*back);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(std::equal(frame->pixels(), frame->pixels() + 256 * 200, again->pixels()));
+    engine::AutoreleasePool::instance().drain();
 }
 
 TEST(MediaPng, SaveWhereNothingCanBeWrittenFailsCleanly) {

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "Harness.h"
+#include "Spa.h"
+#include "engine/scene/Sprite.h"
 #include "spa_support.h"
+#include "stage.h"
 
 namespace {
 
@@ -330,6 +333,48 @@ TEST(SpaTools, BusyThumbnailsIgnoreTaps) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(countLogs(run, "teeemp"), 1);  // the bowl's tap came while the brush thumbnail was busy
     EXPECT_EQ(state(run.dump("d.json")).at("selectedTool"), 0);
+}
+
+// The first page is built with touch on, so the shower (a thumbnail without a
+// busy guard) can be taken while it still slides in. Its release stops the
+// thumbnail's actions, the slide among them: it lands on its place, not
+// frozen over the towel, and the shower flies back there.
+TEST(SpaTools, AShowerTakenFromTheSlidingFirstPageReturnsToItsPlace) {
+    stage::Stage stage;
+    stage.run(Spa::createScene());
+    auto* spa = dynamic_cast<Spa*>(stage.scene()->children().at(0));
+    ASSERT_NE(spa, nullptr);
+    engine::Sprite* thumb = spa->showerThumb;
+    while (thumb->position().x > 700 && thumb->runningActionCount() > 0) stage.frames(1);
+    ASSERT_GT(thumb->runningActionCount(), 0) << "the slide is over";
+    const engine::Vec2 at{thumb->position().x, thumb->position().y + 10};  // panelLayer stands at y 10
+    auto& director = engine::Director::instance();
+    director.queueTouch(engine::TouchPhase::Began, 0, engine::Vec2(at.x, 1024 - at.y));
+    stage.frames(1);
+    ASSERT_EQ(spa->selectedTool, Spa::kShower);
+    director.queueTouch(engine::TouchPhase::Ended, 0, engine::Vec2(at.x, 1024 - at.y));
+    stage.frames(1);
+    ASSERT_EQ(spa->selectedTool, 0);
+    stage.wait(0.5);
+    EXPECT_NEAR(thumb->position().x, 374, 1e-3);
+    EXPECT_NEAR(thumb->scaleX(), 1, 1e-5);
+    EXPECT_NEAR(spa->showerSprite->position().x, 374, 1e-3);
+    EXPECT_NEAR(spa->showerSprite->position().y, 163.61f, 1e-3);
+}
+
+// The shower's thumbnail has no busy guard: a second touch while the last
+// release is still sending the shower home picks it up again. The shower
+// comes into the hand at full size and its thumbnail empties, although the
+// return's shrink and the thumbnail's regrowth were still running.
+TEST(SpaTools, TheShowerTakenAgainWhileItFliesHomeComesIntoTheHand) {
+    auto run = runSpa(toPage(1) + "tap 374 173.61\nframes 9\ndown 374 173.61\nframes 12\ndump d.json\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    json d = run.dump("d.json");
+    ASSERT_EQ(state(d).at("selectedTool"), 2);
+    EXPECT_EQ(node(d, "showerSprite").at("scale"), json({1, 1}));
+    EXPECT_NEAR(px(d, "showerSprite"), 374, 1e-3);
+    EXPECT_NEAR(py(d, "showerSprite"), 173.61f, 1e-3);
+    EXPECT_EQ(scaleOf(d, "showerThumb"), 0);
 }
 
 }  // namespace

@@ -1,0 +1,258 @@
+#include "engine/render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numeric>
+
+#include "engine/render/Texture.h"
+#include "engine/render/WorkerPool.h"
+
+namespace engine {
+
+namespace {
+
+// Bands of 16 rows: thin enough for eight threads to share a frame whose
+// work sits in a few hundred rows, thick enough that pixman's set-up per
+// call stays small beside the pixels.
+constexpr int kBandRows = 16;
+// Below this many pixels' work a flush runs on the calling thread.
+constexpr double kPoolWork = 40000;
+
+// What one thread keeps during a flush: its own pixman images over the shared
+// pixels, since an image's transform is set per draw.
+class Worker {
+public:
+    Worker(const DrawList& list, std::uint32_t* target, int width, int height)
+        : list_(list), pictures_(list.sources.size(), nullptr), width_(width) {
+        target_ = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, width, height, target, width * 4);
+    }
+    ~Worker() {
+        for (pixman_image_t* p : pictures_)
+            if (p) pixman_image_unref(p);
+        for (pixman_image_t* p : opacity_)
+            if (p) pixman_image_unref(p);
+        if (scratch_) pixman_image_unref(scratch_);
+        if (target_) pixman_image_unref(target_);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    pixman_image_t* target() const { return target_; }
+
+    pixman_image_t* picture(int index) {
+        pixman_image_t*& p = pictures_[static_cast<std::size_t>(index)];
+        if (!p) {
+            const DrawSource& s = list_.sources[static_cast<std::size_t>(index)];
+            p = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, s.width, s.height, s.bits, s.stride * 4);
+            if (p) pixman_image_set_filter(p, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        }
+        return p;
+    }
+
+    pixman_image_t* opacity(std::uint8_t alpha) {
+        pixman_image_t*& p = opacity_[alpha];
+        if (!p) {
+            const pixman_color_t color{0, 0, 0, static_cast<std::uint16_t>(alpha * 257)};
+            p = pixman_image_create_solid_fill(&color);
+        }
+        return p;
+    }
+
+    // A band-sized picture for the filtered source of an equation draw.
+    pixman_image_t* scratch() {
+        if (!scratch_) {
+            scratchBits_.resize(static_cast<std::size_t>(width_) * kBandRows);
+            scratch_ = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, width_, kBandRows,
+                                                         scratchBits_.data(), width_ * 4);
+        }
+        return scratch_;
+    }
+    const std::uint32_t* scratchBits() const { return scratchBits_.data(); }
+
+private:
+    const DrawList& list_;
+    std::vector<pixman_image_t*> pictures_;
+    pixman_image_t* opacity_[256] = {};
+    pixman_image_t* target_ = nullptr;
+    pixman_image_t* scratch_ = nullptr;
+    std::vector<std::uint32_t> scratchBits_;
+    int width_;
+};
+
+inline std::uint32_t channel(std::uint32_t p, int c) {
+    return (p >> (8 * c)) & 0xff;
+}
+
+// One factor of GL's blend equation for channel c (0 blue .. 3 alpha), 0..255.
+std::uint32_t factor(BlendFactor f, std::uint32_t s, std::uint32_t d, int c) {
+    switch (f) {
+        case BlendFactor::Zero:
+            return 0;
+        case BlendFactor::One:
+            return 255;
+        case BlendFactor::SrcColor:
+            return channel(s, c);
+        case BlendFactor::OneMinusSrcColor:
+            return 255 - channel(s, c);
+        case BlendFactor::SrcAlpha:
+            return s >> 24;
+        case BlendFactor::OneMinusSrcAlpha:
+            return 255 - (s >> 24);
+        case BlendFactor::DstAlpha:
+            return d >> 24;
+        case BlendFactor::OneMinusDstAlpha:
+            return 255 - (d >> 24);
+        case BlendFactor::DstColor:
+            return channel(d, c);
+        case BlendFactor::OneMinusDstColor:
+            return 255 - channel(d, c);
+    }
+    return 0;
+}
+
+// source x srcFactor + destination x dstFactor, rounded once, clamped as GL clamps.
+std::uint32_t blendEquation(BlendFunc blend, std::uint32_t s, std::uint32_t d) {
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const std::uint32_t v =
+            channel(s, c) * factor(blend.src, s, d, c) + channel(d, c) * factor(blend.dst, s, d, c);
+        out |= std::min<std::uint32_t>((v + 127) / 255, 255) << (8 * c);
+    }
+    return out;
+}
+
+void runCommand(const DrawCommand& c, Worker& worker, std::uint32_t* target, int width, int top, int bottom) {
+    const int r0 = std::max(top, c.y0), r1 = std::min(bottom, c.y1);
+    if (r0 >= r1) return;
+    if (c.path == DrawCommand::Path::Clear) {
+        for (int y = r0; y < r1; ++y)
+            std::fill(target + static_cast<std::ptrdiff_t>(y) * width + c.x0,
+                      target + static_cast<std::ptrdiff_t>(y) * width + c.x1, c.clearPixel);
+        return;
+    }
+    int b = 0, e = 0;
+    bandColumns(c, r0, r1, b, e);
+    if (b >= e) return;
+    if (c.path == DrawCommand::Path::Span) {
+        compositeSpans(c.span, target, width, b, e, r0, r1);
+        return;
+    }
+    pixman_image_t* picture = worker.picture(c.source);
+    if (!picture || !worker.target()) return;
+    pixman_image_set_transform(picture, &c.transform);
+    pixman_image_t* mask = c.mask == DrawCommand::Mask::Opacity ? worker.opacity(c.opacity)
+                           : c.mask == DrawCommand::Mask::Self  ? picture
+                                                                : nullptr;
+    if (c.path == DrawCommand::Path::Pixman) {
+        pixman_image_composite32(c.op, picture, mask, worker.target(), b, r0, b, r0, b, r0, e - b, r1 - r0);
+        return;
+    }
+    // The equation: pixman filters the picture into the scratch rows, then
+    // every pixel of the footprint is blended as GL would.
+    pixman_image_t* scratch = worker.scratch();
+    if (!scratch) return;
+    pixman_image_composite32(PIXMAN_OP_SRC, picture, mask, scratch, b, r0, b, r0, 0, 0, e - b, r1 - r0);
+    const std::uint32_t* filtered = worker.scratchBits();
+    for (int y = r0; y < r1; ++y) {
+        int fb = b, fe = e;
+        spanFootprint(c.span, y, fb, fe);
+        std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * width;
+        const std::uint32_t* s = filtered + static_cast<std::ptrdiff_t>(y - r0) * width;
+        for (int x = fb; x < fe; ++x) row[x] = blendEquation(c.blend, s[x - b], row[x]);
+    }
+}
+
+}  // namespace
+
+int DrawList::addSource(const Texture& texture) {
+    auto [it, added] = sourceIndex.try_emplace(&texture, static_cast<int>(sources.size()));
+    if (added) {
+        DrawSource s;
+        s.texture = const_cast<Texture*>(&texture);
+        s.bits = pixman_image_get_data(texture.image_);
+        s.width = texture.width();
+        s.height = texture.height();
+        s.stride = pixman_image_get_stride(texture.image_) / 4;
+        sources.push_back(std::move(s));
+    }
+    return it->second;
+}
+
+void DrawList::clear() {
+    commands.clear();
+    sources.clear();
+    sourceIndex.clear();
+}
+
+void bandColumns(const DrawCommand& c, int top, int bottom, int& begin, int& end) {
+    begin = c.x0;
+    end = c.x1;
+    if (c.path == DrawCommand::Path::Clear) return;
+    // The hull of the footprint within these rows and one either side.
+    const double lo = top - 1.0, hi = bottom + 1.0;
+    double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        double ax = c.corners[i][0], ay = c.corners[i][1], bx = c.corners[j][0], by = c.corners[j][1];
+        if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+        if (by < lo || ay > hi) continue;
+        auto xAt = [&](double y) { return by == ay ? ax : ax + (bx - ax) * (y - ay) / (by - ay); };
+        const double e0 = xAt(std::max(ay, lo)), e1 = xAt(std::min(by, hi));
+        minX = std::min({minX, e0, e1});
+        maxX = std::max({maxX, e0, e1});
+    }
+    if (!(minX <= maxX)) {
+        end = begin;
+        return;
+    }
+    begin = static_cast<int>(std::clamp(std::floor(minX) - 1, double(c.x0), double(c.x1)));
+    end = static_cast<int>(std::clamp(std::ceil(maxX) + 1, double(c.x0), double(c.x1)));
+}
+
+void DrawList::execute(std::uint32_t* target, int width, int height) {
+    if (commands.empty() || !target) return;
+    const int bandCount = (height + kBandRows - 1) / kBandRows;
+    std::vector<std::vector<int>> bands(static_cast<std::size_t>(bandCount));
+    std::vector<double> work(static_cast<std::size_t>(bandCount), 0.0);
+    double total = 0;
+    for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
+        const DrawCommand& c = commands[static_cast<std::size_t>(i)];
+        if (c.y1 <= c.y0 || c.x1 <= c.x0) continue;
+        for (int band = c.y0 / kBandRows; band <= (c.y1 - 1) / kBandRows; ++band) {
+            const int rows = std::min(c.y1, (band + 1) * kBandRows) - std::max(c.y0, band * kBandRows);
+            bands[static_cast<std::size_t>(band)].push_back(i);
+            work[static_cast<std::size_t>(band)] += rows * c.weightPerRow;
+            total += rows * c.weightPerRow;
+        }
+    }
+    // Heaviest bands first, so no thread is left with a big one at the end.
+    std::vector<int> order(static_cast<std::size_t>(bandCount));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return work[static_cast<std::size_t>(a)] > work[static_cast<std::size_t>(b)];
+    });
+    while (!order.empty() && bands[static_cast<std::size_t>(order.back())].empty()) order.pop_back();
+
+    WorkerPool& pool = WorkerPool::instance();
+    const int threads = total < kPoolWork ? 1 : pool.threads();
+    std::vector<std::unique_ptr<Worker>> workers(static_cast<std::size_t>(std::max(threads, 64)));
+    auto runBand = [&](int worker, int index) {
+        auto& w = workers[static_cast<std::size_t>(worker)];
+        if (!w) w = std::make_unique<Worker>(*this, target, width, height);
+        const int band = order[static_cast<std::size_t>(index)];
+        const int top = band * kBandRows, bottom = std::min(height, top + kBandRows);
+        for (int i : bands[static_cast<std::size_t>(band)])
+            runCommand(commands[static_cast<std::size_t>(i)], *w, target, width, top, bottom);
+    };
+    if (threads == 1) {
+        for (int i = 0; i < static_cast<int>(order.size()); ++i) runBand(0, i);
+    } else {
+        pool.run(static_cast<int>(order.size()), runBand);
+    }
+    workers.clear();
+    clear();
+}
+
+}  // namespace engine

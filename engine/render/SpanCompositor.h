@@ -1,0 +1,71 @@
+#pragma once
+// Our own compositor for the renderer's hot case: a turned or scaled picture,
+// bilinear filtered, drawn OVER or added into the target row by row over the
+// picture's exact footprint. It does pixman's arithmetic step for step (16.16
+// sample points, 7-bit bilinear weights, transparent outside the picture, its
+// rounding), so its pixels are pixman's. AVX2, chosen at run time; on other
+// CPUs the renderer leaves every draw to pixman.
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+struct SpanDraw {
+    enum class Op : std::uint8_t {
+        Over,           // (ONE, ONE_MINUS_SRC_ALPHA)
+        Add,            // (ONE, ONE)
+        AddSelfMasked,  // (SRC_ALPHA, ONE): the filtered picture times its own alpha, added
+    };
+
+    // Premultiplied ARGB, row-major; stride in pixels.
+    const std::uint32_t* bits = nullptr;
+    int width = 0, height = 0, stride = 0;
+    // Target pixel (x, y) samples the picture at (xx x + xy y + x0, yx x + yy y + y0)
+    // in 16.16 fixed point, texel centres at half units: pixman's sample point
+    // for the centre of that pixel.
+    std::int32_t xx = 0, xy = 0, yx = 0, yy = 0;
+    std::int64_t x0 = 0, y0 = 0;
+    Op op = Op::Over;
+    // Every texel is multiplied by this (ARGB) before filtering, as pixman's
+    // component-alpha copy does; 0xffffffff leaves them alone.
+    std::uint32_t texelTint = 0xffffffffu;
+    // The filtered sample times this alpha, as pixman's solid mask does.
+    std::uint8_t opacity = 255;
+    // Optional: the picture's taps laid out four by four (see buildSpanQuads),
+    // read with plain loads instead of gathers.
+    const std::uint32_t* quads = nullptr;
+};
+
+// For every top-left tap (x, y) with x in -1 .. width - 1 and y in -1 ..
+// height - 1, the four texels (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1),
+// 0 outside the picture: (width + 1) x (height + 1) groups of four, row by row.
+std::vector<std::uint32_t> buildSpanQuads(const std::uint32_t* bits, int width, int height, int stride);
+
+// Sets the sample points from pixman's 16.16 affine matrix (target to
+// picture): its point for a pixel's centre, with the half-pixel rounding folded in.
+void setSpanTransform(SpanDraw& draw, const std::int32_t (&matrix)[3][3]);
+
+// The columns [begin, end) of row y, within the given ones, where the filter
+// gives some texel of the picture a weight above 0 (its footprint): outside
+// them the picture is transparent.
+void spanFootprint(const SpanDraw& draw, int y, int& begin, int& end);
+
+// True when this CPU runs the compositor (AVX2).
+bool spanCompositorAvailable();
+// On by default where available; off leaves every draw to pixman (for
+// comparing the two).
+void setSpanCompositorEnabled(bool on);
+bool spanCompositorEnabled();
+
+// Composites rows [rowBegin, rowEnd) of target, columns [columnBegin, columnEnd),
+// where the picture's footprint meets them. Every sample point of those
+// pixels must fit pixman's 16.16 range (the renderer checks the draw's box).
+void compositeSpans(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,
+                    int columnEnd, int rowBegin, int rowEnd);
+
+// The same, one pixel at a time in plain C++: the reference the tests hold
+// the vector code to.
+void compositeSpansScalar(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,
+                          int columnEnd, int rowBegin, int rowEnd);
+
+}  // namespace engine

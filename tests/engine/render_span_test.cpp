@@ -1,0 +1,199 @@
+// The span compositor against pixman, bit for bit: random pictures under
+// random turns, scales, mirrors and moves, each operator, tint and opacity,
+// composited over a whole random target both ways (its taps gathered, and
+// grouped in fours beforehand).
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/render/SpanCompositor.h"
+
+namespace {
+
+using engine::SpanDraw;
+
+constexpr int kTarget = 48;
+
+// Premultiplied pixels: runs of transparent, opaque and in-between texels.
+std::vector<std::uint32_t> randomPixels(std::mt19937& rng, std::size_t n) {
+    std::vector<std::uint32_t> out(n);
+    std::uniform_int_distribution<int> byte(0, 255), kind(0, 3);
+    for (auto& p : out) {
+        const int k = kind(rng);
+        const std::uint32_t a = k == 0 ? 0 : k == 1 ? 255 : static_cast<std::uint32_t>(byte(rng));
+        auto c = [&] { return a ? static_cast<std::uint32_t>(byte(rng)) * a / 255 : 0; };
+        p = (a << 24) | (c() << 16) | (c() << 8) | c();
+    }
+    return out;
+}
+
+struct Case {
+    int width, height;
+    pixman_transform_t transform;
+    SpanDraw::Op op;
+    bool tinted;
+    std::uint32_t tint;  // ARGB multiplier of every texel
+    std::uint8_t opacity;
+};
+
+Case randomCase(std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::uniform_int_distribution<int> side(1, 40), byte(0, 255), op(0, 2);
+    Case c{};
+    c.width = side(rng);
+    c.height = side(rng);
+    // Picture to target: scale (sometimes mirrored, sometimes far up or down), turn, move.
+    const double sx = (0.15 + 3.5 * unit(rng) * unit(rng)) * (unit(rng) < 0.2 ? -1 : 1);
+    const double sy = unit(rng) < 0.3 ? std::fabs(sx) : 0.15 + 3.5 * unit(rng) * unit(rng);
+    const double turn = unit(rng) < 0.15 ? 0 : unit(rng) * 2 * M_PI;
+    const double cs = std::cos(turn), sn = std::sin(turn);
+    const double a = cs * sx, b = sn * sx, cc = -sn * sy, d = cs * sy;
+    const double tx = unit(rng) * kTarget, ty = unit(rng) * kTarget;
+    const double det = a * d - b * cc;
+    pixman_f_transform ft{};
+    ft.m[0][0] = d / det;
+    ft.m[0][1] = -cc / det;
+    ft.m[1][0] = -b / det;
+    ft.m[1][1] = a / det;
+    ft.m[0][2] = -(ft.m[0][0] * tx + ft.m[0][1] * ty);
+    ft.m[1][2] = -(ft.m[1][0] * tx + ft.m[1][1] * ty);
+    ft.m[2][2] = 1;
+    pixman_transform_from_pixman_f_transform(&c.transform, &ft);
+    c.op = static_cast<SpanDraw::Op>(op(rng));
+    c.tinted = unit(rng) < 0.4;
+    if (c.tinted) {
+        const std::uint32_t alpha = static_cast<std::uint32_t>(byte(rng));
+        c.tint = (alpha << 24) | (static_cast<std::uint32_t>(byte(rng)) * alpha / 255 << 16) |
+                 (static_cast<std::uint32_t>(byte(rng)) * alpha / 255 << 8) |
+                 static_cast<std::uint32_t>(byte(rng)) * alpha / 255;
+    }
+    c.opacity = unit(rng) < 0.5 ? 255 : static_cast<std::uint8_t>(byte(rng));
+    return c;
+}
+
+pixman_image_t* wrap(std::vector<std::uint32_t>& bits, int w, int h) {
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, bits.data(), w * 4);
+}
+
+// What the renderer asks of pixman for this draw: a tinted copy when tinted
+// (or when the picture must be its own mask at an opacity), a solid mask for
+// a plain opacity, the picture itself as mask for (SRC_ALPHA, ONE).
+void throughPixman(const Case& c, std::vector<std::uint32_t> picture, std::vector<std::uint32_t>& target) {
+    const bool selfMasked = c.op == SpanDraw::Op::AddSelfMasked;
+    pixman_image_t* src = wrap(picture, c.width, c.height);
+    if (c.tinted) {
+        auto part = [&](int shift) { return static_cast<std::uint16_t>(((c.tint >> shift) & 0xff) * 257); };
+        const pixman_color_t tint{part(16), part(8), part(0), part(24)};
+        pixman_image_t* multiplier = pixman_image_create_solid_fill(&tint);
+        pixman_image_set_component_alpha(multiplier, 1);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, multiplier, src, 0, 0, 0, 0, 0, 0, c.width, c.height);
+        pixman_image_unref(multiplier);
+    }
+    pixman_image_set_transform(src, &c.transform);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_t* mask = nullptr;
+    if (selfMasked) {
+        mask = pixman_image_ref(src);
+    } else if (c.opacity != 255) {
+        const pixman_color_t alpha{0, 0, 0, static_cast<std::uint16_t>(c.opacity * 257)};
+        mask = pixman_image_create_solid_fill(&alpha);
+    }
+    pixman_image_t* dst = wrap(target, kTarget, kTarget);
+    pixman_image_composite32(c.op == SpanDraw::Op::Over ? PIXMAN_OP_OVER : PIXMAN_OP_ADD, src, mask, dst, 0,
+                             0, 0, 0, 0, 0, kTarget, kTarget);
+    pixman_image_unref(dst);
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(src);
+}
+
+SpanDraw spanDraw(const Case& c, const std::vector<std::uint32_t>& picture) {
+    SpanDraw d;
+    d.bits = picture.data();
+    d.width = c.width;
+    d.height = c.height;
+    d.stride = c.width;
+    engine::setSpanTransform(d, c.transform.matrix);
+    d.op = c.op;
+    if (c.tinted) d.texelTint = c.tint;
+    d.opacity = c.op == SpanDraw::Op::AddSelfMasked ? 255 : c.opacity;
+    return d;
+}
+
+int differences(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+TEST(RenderSpan, SamplePointsArePixmansForEveryPixel) {
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200; ++i) {
+        const Case c = randomCase(rng);
+        SpanDraw d;
+        engine::setSpanTransform(d, c.transform.matrix);
+        for (int y : {0, 5, kTarget - 1})
+            for (int x : {0, 17, kTarget - 1}) {
+                pixman_vector_t v{{pixman_int_to_fixed(x) + pixman_fixed_1 / 2,
+                                   pixman_int_to_fixed(y) + pixman_fixed_1 / 2, pixman_fixed_1}};
+                ASSERT_TRUE(pixman_transform_point_3d(&c.transform, &v));
+                EXPECT_EQ(std::int64_t{d.xx} * x + std::int64_t{d.xy} * y + d.x0, v.vector[0]);
+                EXPECT_EQ(std::int64_t{d.yx} * x + std::int64_t{d.yy} * y + d.y0, v.vector[1]);
+            }
+    }
+}
+
+TEST(RenderSpan, PixelsArePixmansBitForBit) {
+    std::mt19937 rng(2024);
+    int drawn = 0;
+    for (int i = 0; i < 600; ++i) {
+        const Case c = randomCase(rng);
+        const std::vector<std::uint32_t> picture =
+            randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
+        const std::vector<std::uint32_t> base = randomPixels(rng, kTarget * kTarget);
+        std::vector<std::uint32_t> want = base, scalar = base, vector = base, grouped = base;
+        throughPixman(c, picture, want);
+        SpanDraw d = spanDraw(c, picture);
+        engine::compositeSpansScalar(d, scalar.data(), kTarget, 0, kTarget, 0, kTarget);
+        engine::compositeSpans(d, vector.data(), kTarget, 0, kTarget, 0, kTarget);
+        const std::vector<std::uint32_t> quads =
+            engine::buildSpanQuads(picture.data(), c.width, c.height, c.width);
+        d.quads = quads.data();
+        engine::compositeSpans(d, grouped.data(), kTarget, 0, kTarget, 0, kTarget);
+        SCOPED_TRACE(testing::Message() << "case " << i << ": " << c.width << " x " << c.height << ", op "
+                                        << static_cast<int>(c.op) << ", tint " << std::hex << c.tint
+                                        << std::dec << ", opacity " << int{c.opacity});
+        ASSERT_EQ(differences(scalar, want), 0);
+        ASSERT_EQ(differences(vector, want), 0);
+        ASSERT_EQ(differences(grouped, want), 0) << "taps grouped in fours";
+        drawn += differences(want, base) > 0;
+    }
+    EXPECT_GT(drawn, 400) << "most cases put something on the target";
+}
+
+TEST(RenderSpan, ColumnsAndRowsOutsideTheGivenOnesAreLeftAlone) {
+    std::mt19937 rng(99);
+    const Case c = [&] {
+        for (;;) {
+            Case k = randomCase(rng);
+            if (k.width > 20 && k.height > 20) return k;
+        }
+    }();
+    const std::vector<std::uint32_t> picture(static_cast<std::size_t>(c.width) * c.height, 0xff336699u);
+    const std::vector<std::uint32_t> base = randomPixels(rng, kTarget * kTarget);
+    std::vector<std::uint32_t> whole = base, part = base;
+    const SpanDraw d = spanDraw(c, picture);
+    engine::compositeSpans(d, whole.data(), kTarget, 0, kTarget, 0, kTarget);
+    engine::compositeSpans(d, part.data(), kTarget, 10, 30, 12, 40);
+    for (int y = 0; y < kTarget; ++y)
+        for (int x = 0; x < kTarget; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * kTarget + x;
+            const bool inside = x >= 10 && x < 30 && y >= 12 && y < 40;
+            ASSERT_EQ(part[i], inside ? whole[i] : base[i]) << x << ", " << y;
+        }
+}
+
+}  // namespace
