@@ -228,7 +228,8 @@ TEST_F(PlatformDefaults, OnlyARegularFileOfABoundedSizeAndDepthIsRead) {
 TEST_F(PlatformDefaults, ADamagedStoreNeverReplacesAnEarlierCopy) {
     // Every numbered name up to the last one tried is taken already.
     for (int n = 1; n <= 10000; ++n) {
-        const std::string name = store().string() + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
+        std::string name = store().string() + ".damaged";
+        if (n > 1) name += '.' + std::to_string(n);
         std::ofstream(name) << n;
     }
     writeText(store(), "torn{");
