@@ -5,6 +5,7 @@
 #include "hosts/common/Options.h"
 #include "hosts/desktop/Desktop.h"
 #include "hosts/runner/Runner.h"
+#include "hosts/runner/Script.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -12,6 +13,10 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr, "makeover: %s\n%s", error.c_str(), makeover::usage().c_str());
         return 2;
+    }
+    if (options->help) {
+        std::fputs((makeover::usage() + "\n" + makeover::scriptUsage()).c_str(), stdout);
+        return 0;
     }
     if (options->headless) return makeover::runHeadless(*options);
     return makeover::runDesktop(*options);

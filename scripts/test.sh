@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything from nothing and runs every test: the normal build, a
-# build with the address and undefined-behaviour sanitizers, the renderer's
-# tests under the thread sanitizer, and the Release build with one short run
-# of every benchmark. Warnings are errors here.
+# build with the address and undefined-behaviour sanitizers (with the long
+# stress runs and a minute of every fuzz target), the renderer's tests under
+# the thread sanitizer, and the Release build with one short run of every
+# benchmark. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,7 +15,13 @@ cmake --build build -j "$jobs"
 # X server and real time, the others repeat exactly and fail again.
 ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAKEOVER_SANITIZE=ON -DMAKEOVER_BENCH=OFF -DMAKEOVER_WERROR=ON
+# The fuzz targets of every reader of outside input, built by clang; the
+# sanitizer tests run each for a minute beside the stress runs.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAKEOVER_FUZZ=ON
+cmake --build build-fuzz -j "$jobs"
+
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAKEOVER_SANITIZE=ON -DMAKEOVER_BENCH=OFF -DMAKEOVER_WERROR=ON \
+  -DMAKEOVER_FUZZ_DIR="$PWD/build-fuzz"
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --repeat until-pass:2

@@ -42,11 +42,21 @@ std::string onDisk(const std::vector<std::string>& dirs, const std::string& name
     return {};
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string* why) {
+    // Nothing the game reads comes near this; a larger file is damaged, not read.
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size > Files::kMaxFileBytes) {
+        if (why) *why = "larger than " + std::to_string(Files::kMaxFileBytes) + " bytes";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (in) bytes.emplace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in || in.bad()) {
+        if (why) *why = "cannot be read";
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -77,7 +87,7 @@ Files::Location Files::locate(const std::string& name) const {
     return {};
 }
 
-std::optional<std::vector<std::uint8_t>> Files::read(const std::string& name, bool* found) const {
+std::optional<std::vector<std::uint8_t>> Files::read(const std::string& name, bool* found, std::string* why) const {
     if (found) *found = false;
     if (!lookable(name)) return std::nullopt;
     std::string path = onDisk(dirs_, name);
@@ -91,7 +101,7 @@ std::optional<std::vector<std::uint8_t>> Files::read(const std::string& name, bo
     if (path.empty()) path = onDisk(fallback_, name);
     if (path.empty()) return std::nullopt;
     if (found) *found = true;
-    return readFile(path);
+    return readFile(path, why);
 }
 
 void Files::setWritableDir(std::string dir) {

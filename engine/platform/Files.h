@@ -24,6 +24,9 @@ public:
 
 class Files {
 public:
+    // A file on disk larger than this is not read: it counts as unreadable.
+    static constexpr std::uintmax_t kMaxFileBytes = 64 * 1024 * 1024;
+
     static Files& instance();
 
     void setResourceDirs(std::vector<std::string> dirs);
@@ -46,8 +49,9 @@ public:
     bool exists(const std::string& name) const { return locate(name).source != Location::Source::None; }
     // The bytes from the first place that has the file. `found` tells a file
     // that exists but cannot be read (no fall-through to later places) from a
-    // missing one.
-    std::optional<std::vector<std::uint8_t>> read(const std::string& name, bool* found = nullptr) const;
+    // missing one; `why` says why such a file was not read.
+    std::optional<std::vector<std::uint8_t>> read(const std::string& name, bool* found = nullptr,
+                                                  std::string* why = nullptr) const;
 
     void setWritableDir(std::string dir);  // created when missing
     std::string writableDir() const;       // with a trailing separator

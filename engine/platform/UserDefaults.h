@@ -1,7 +1,11 @@
 #pragma once
 // Integer and float user defaults in "defaults.json" in the writable
 // directory. A flush writes a new file beside the old one and renames it into
-// place; a damaged file is logged, kept aside, and read as empty.
+// place; a damaged file is logged, kept aside under a name of its own, and read
+// as empty. Values the store does not read (strings, flags, lists, numbers no
+// int or float holds) and the stored digits of every number are kept and
+// written back as they were until the game sets that key.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,22 +17,33 @@ class UserDefaults {
 public:
     using Value = std::variant<int, float>;
 
+    // A larger store, or one nested deeper, is not a store this game wrote:
+    // it is kept aside as a damaged one.
+    static constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
+    static constexpr int kMaxDepth = 64;
+
     static UserDefaults& instance();
 
-    void load();                 // from the writable directory, replacing what is held
+    // From the writable directory, replacing what is held; first removes what
+    // an interrupted flush of a process no longer running left behind.
+    void load();
     int getInt(const std::string& key, int fallback = 0) const;
     float getFloat(const std::string& key, float fallback = 0) const;
     void setInt(const std::string& key, int value);
     void setFloat(const std::string& key, float value);
-    bool flush();                // false when the file could not be written (logged)
+    bool flush();  // false when the file could not be written (logged)
     const std::map<std::string, Value>& values() const { return values_; }
-    void clear();                // forgets what is held (not the file)
+    // Every key the file held that the game has not set since, with its value
+    // as JSON text exactly as it will be written back.
+    const std::map<std::string, std::string>& stored() const { return stored_; }
+    void clear();  // forgets what is held (not the file)
 
     std::function<void(const std::string& key, const Value& value)> onWrite;
     std::function<void()> onFlush;
 
 private:
     std::map<std::string, Value> values_;
+    std::map<std::string, std::string> stored_;
 };
 
 }  // namespace engine

@@ -22,12 +22,24 @@ namespace engine {
 
 namespace {
 
-// Larger pictures than this are refused rather than allocated.
-constexpr long kMaxPixels = 64L * 1024 * 1024;
-constexpr int kMaxSide = 16384;
 
 void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
+}
+
+// libpng takes a chunk's declared length on trust and allocates it before it
+// reads: a 100-byte file whose text chunk claims 2 GiB asks for 2 GiB. Every
+// chunk must fit in what the file holds.
+bool chunksFit(const std::vector<std::uint8_t>& bytes) {
+    std::size_t at = 8;  // past the signature
+    while (at + 8 <= bytes.size()) {
+        const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                                     (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+        if (length > bytes.size() - at - 8) return false;
+        if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0) return true;
+        at += std::size_t{12} + length;  // length, type, data, checksum
+    }
+    return true;  // a file cut short is libpng's to report
 }
 
 }  // namespace
@@ -35,6 +47,10 @@ void setError(std::string* error, std::string text) {
 std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::string* error) {
     if (bytes.empty()) {
         setError(error, "empty file");
+        return std::nullopt;
+    }
+    if (!chunksFit(bytes)) {
+        setError(error, "damaged: a chunk claims more bytes than the file has");
         return std::nullopt;
     }
     png_image png;
@@ -45,9 +61,10 @@ std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::stri
         png_image_free(&png);
         return std::nullopt;
     }
-    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide ||
-        static_cast<long>(png.width) * png.height > kMaxPixels) {
-        setError(error, "picture too large");
+    // Refused from the header, before anything the size of the picture is allocated.
+    if (png.width == 0 || png.height == 0 || png.width > kMaxPictureSide || png.height > kMaxPictureSide) {
+        setError(error, "a picture of " + std::to_string(png.width) + "x" + std::to_string(png.height) +
+                            " is larger than " + std::to_string(kMaxPictureSide) + " on a side");
         png_image_free(&png);
         return std::nullopt;
     }

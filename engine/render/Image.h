@@ -14,6 +14,9 @@ struct Image {
     std::vector<std::uint8_t> rgba;  // width * height * 4
 };
 
+// What phones draw: a picture larger than this on a side is refused by the reader.
+constexpr int kMaxPictureSide = 4096;
+
 std::optional<Image> loadPng(const std::string& path, std::string* error = nullptr);
 std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
 class Texture;

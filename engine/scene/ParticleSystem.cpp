@@ -28,6 +28,10 @@ namespace {
 constexpr int kMaxParticles = 5000;
 // An embedded picture inflating past this is refused.
 constexpr std::size_t kMaxInflated = std::size_t{32} * 1024 * 1024;
+// A particle file is a few kilobytes, a few megabytes with a large embedded
+// picture; larger or deeper ones are refused.
+constexpr std::size_t kMaxPlistBytes = std::size_t{16} * 1024 * 1024;
+constexpr int kMaxPlistDepth = 64;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Rgba {
@@ -52,11 +56,40 @@ bool parseNumber(const char* text, bool integer, double& out) {
     return true;
 }
 
+// The deepest element of the document, walked without recursion, up to `limit` + 1.
+int xmlDepth(const pugi::xml_node& root, int limit) {
+    int depth = 0, deepest = 0;
+    pugi::xml_node n = root.first_child();
+    while (n && deepest <= limit) {
+        deepest = std::max(deepest, depth + 1);
+        if (n.first_child()) {
+            n = n.first_child();
+            ++depth;
+            continue;
+        }
+        while (n && !n.next_sibling() && n != root) {
+            n = n.parent();
+            --depth;
+        }
+        if (!n || n == root) break;
+        n = n.next_sibling();
+    }
+    return deepest;
+}
+
 std::optional<PlistValues> readPlist(const std::vector<std::uint8_t>& bytes, std::string& error) {
+    if (bytes.size() > kMaxPlistBytes) {
+        error = "larger than " + std::to_string(kMaxPlistBytes) + " bytes";
+        return std::nullopt;
+    }
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
     if (!parsed) {
         error = std::string("bad XML: ") + parsed.description();
+        return std::nullopt;
+    }
+    if (xmlDepth(doc, kMaxPlistDepth) > kMaxPlistDepth) {
+        error = "nested deeper than " + std::to_string(kMaxPlistDepth);
         return std::nullopt;
     }
     const pugi::xml_node dict = doc.child("plist").child("dict");
@@ -324,9 +357,10 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         logOnce("particle:" + plistFile, "particle file " + plistFile + ": " + why);
         return ps;
     };
-    const auto bytes = Files::instance().read(plistFile);
-    if (!bytes) return fail("missing");
+    bool found = false;
     std::string error;
+    const auto bytes = Files::instance().read(plistFile, &found, &error);
+    if (!bytes) return fail(found ? error : "missing");
     const auto values = readPlist(*bytes, error);
     if (!values) return fail(error);
     auto config = configFrom(*values, plistFile, error);
@@ -335,14 +369,31 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     RefPtr<Texture> texture;
     auto data = values->strings.find("textureImageData");
     if (data != values->strings.end() && data->second.find_first_not_of(" \t\r\n") != std::string::npos) {
-        const auto packed = decodeBase64(data->second);
-        if (!packed) return fail("bad base64 in textureImageData");
-        const auto png = inflateBytes(*packed);
-        if (!png) return fail("bad compressed data in textureImageData");
-        const auto image = decodePng(*png, &error);
-        if (!image) return fail("bad picture in textureImageData (" + error + ")");
-        texture = Texture::fromImage(*image, plistFile);
-        if (!texture) return fail("bad picture in textureImageData");
+        // Cached like a picture file of its own, so a burst started again and
+        // again decodes it once. The key cannot be a file name (they hold no NUL).
+        const std::string key = std::string(1, '\0') + "embedded picture of " + plistFile;
+        std::string why;
+        texture = TextureCache::instance().get(key, [&]() -> Texture* {
+            const auto packed = decodeBase64(data->second);
+            if (!packed) {
+                why = "bad base64 in textureImageData";
+                return nullptr;
+            }
+            const auto png = inflateBytes(*packed);
+            if (!png) {
+                why = "bad compressed data in textureImageData";
+                return nullptr;
+            }
+            const auto image = decodePng(*png, &error);
+            if (!image) {
+                why = "bad picture in textureImageData (" + error + ")";
+                return nullptr;
+            }
+            Texture* t = Texture::fromImage(*image, plistFile);
+            if (!t) why = "bad picture in textureImageData";
+            return t;
+        });
+        if (!texture) return fail(why.empty() ? "its picture does not fit the picture budget" : why);
     } else {
         auto name = values->strings.find("textureFileName");
         // A missing picture is logged by the cache; the system runs without one.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/render/Canvas.h"
@@ -16,11 +18,14 @@ namespace {
 
 using nlohmann::json;
 
-// The largest "time" found anywhere under an animation (its timelines' keys).
-// Deeper than this is no real timeline; the walk stops there.
+// A skeleton nests a handful of levels; a file deeper than this, or larger, is
+// not one (and a parser handed 20,000 levels runs out of stack).
 constexpr int kMaxDepth = 64;
+constexpr std::size_t kMaxSkeletonBytes = std::size_t{8} * 1024 * 1024;
+constexpr std::size_t kMaxAtlasBytes = std::size_t{1} * 1024 * 1024;
 
-double lastKeyTime(const nlohmann::ordered_json& j, int depth = 0) {
+// The largest "time" found anywhere under an animation (its timelines' keys).
+double lastKeyTime(const json& j, int depth = 0) {
     double t = 0;
     if (depth > kMaxDepth) return t;
     if (j.is_object()) {
@@ -56,7 +61,7 @@ std::string atlasPage(const std::vector<std::uint8_t>& bytes) {
     return {};
 }
 
-bool optionalNumber(const nlohmann::ordered_json& obj, const char* key, double& out) {
+bool optionalNumber(const json& obj, const char* key, double& out) {
     auto it = obj.find(key);
     if (it == obj.end()) return true;
     if (!it->is_number() || !std::isfinite(it->get<double>())) return false;
@@ -80,10 +85,27 @@ SkeletonNode* SkeletonNode::create(const std::string& jsonFile, const std::strin
         logOnce("skeleton:" + jsonFile + ":" + atlasFile, "skeleton " + jsonFile + ": " + why);
         return node;
     };
-    const auto bytes = Files::instance().read(jsonFile);
-    if (!bytes) return fail("missing");
-    const nlohmann::ordered_json doc =
-        nlohmann::ordered_json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    bool found = false;
+    std::string why;
+    const auto bytes = Files::instance().read(jsonFile, &found, &why);
+    if (!bytes) return fail(found ? why : "missing");
+    if (bytes->size() > kMaxSkeletonBytes) return fail("larger than " + std::to_string(kMaxSkeletonBytes) + " bytes");
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (!jsonDepthWithin(text, kMaxDepth)) return fail("nested deeper than " + std::to_string(kMaxDepth));
+    // A plain (sorted) document: an order-keeping one looks every key up in a
+    // list, so an object of many keys would take minutes. The animations'
+    // order in the file is noted as the parse goes.
+    std::vector<std::string> animationOrder;
+    std::string topKey;
+    const json doc = json::parse(
+        text.begin(), text.end(),
+        [&](int depth, json::parse_event_t event, json& parsed) {
+            if (event == json::parse_event_t::key && depth == 1) topKey = parsed.get<std::string>();
+            if (event == json::parse_event_t::key && depth == 2 && topKey == "animations")
+                animationOrder.push_back(parsed.get<std::string>());
+            return true;
+        },
+        false);
     if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
 
     Rect bounds;
@@ -122,20 +144,27 @@ SkeletonNode* SkeletonNode::create(const std::string& jsonFile, const std::strin
     std::vector<Animation> animations;
     if (auto a = doc.find("animations"); a != doc.end()) {
         if (!a->is_object()) return fail("\"animations\" is not an object");
-        for (auto it = a->begin(); it != a->end(); ++it) {
-            if (!it->is_object()) return fail("animation " + it.key() + " is not an object");
+        for (const std::string& name : animationOrder) {
+            const auto it = a->find(name);
+            // A name given twice counts once, where it came first (its value is the last one given).
+            if (it == a->end() || std::any_of(animations.begin(), animations.end(),
+                                              [&](const Animation& known) { return known.name == name; }))
+                continue;
+            if (!it->is_object()) return fail("animation " + name + " is not an object");
             double seconds = lastKeyTime(*it);
             if (auto d = it->find("duration"); d != it->end()) {
                 if (!d->is_number() || !std::isfinite(d->get<double>()) || d->get<double>() < 0)
-                    return fail("bad duration of animation " + it.key());
+                    return fail("bad duration of animation " + name);
                 seconds = d->get<double>();
             }
-            animations.push_back({it.key(), toMicros(std::min(seconds, 1e9))});  // kept in the clock's range
+            animations.push_back({name, toMicros(std::min(seconds, 1e9))});  // kept in the clock's range
         }
     }
 
-    const auto atlas = Files::instance().read(atlasFile);
-    if (!atlas) return fail("missing atlas " + atlasFile);
+    const auto atlas = Files::instance().read(atlasFile, &found, &why);
+    if (!atlas) return fail((found ? "atlas " + atlasFile + " " + why : "missing atlas " + atlasFile));
+    if (atlas->size() > kMaxAtlasBytes)
+        return fail("atlas " + atlasFile + " is larger than " + std::to_string(kMaxAtlasBytes) + " bytes");
     const std::string page = atlasPage(*atlas);
     if (page.empty()) return fail("atlas " + atlasFile + " names no page");
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "Classes/GameRegistry.h"
 #include "engine/core/Random.h"
@@ -11,6 +12,16 @@
 #include "hosts/common/DefaultValue.h"
 
 namespace makeover {
+
+namespace {
+
+// Globals the launch handler always sets itself, with the option that decides
+// them. (iphone5_Pos is written only on a tall frame, so a preset of it stands.)
+constexpr std::pair<const char*, const char*> kLaunchComputed[] = {
+    {"isIphone5", "--window (e.g. --window 600x1024 is a tall screen)"},
+};
+
+}  // namespace
 
 bool prepareGame(const Options& options, std::string& error) {
     std::error_code ec;
@@ -62,6 +73,14 @@ bool prepareGame(const Options& options, std::string& error) {
     }
 
     for (const auto& [name, value] : options.globals) {
+        // A preset would be overwritten by the launch without a word.
+        for (const auto& [computed, option] : kLaunchComputed) {
+            if (name == computed) {
+                error = "bad --global '" + name + "=" + value + "': " + name +
+                        " is worked out by the launch from the frame size; set it with " + option;
+                return false;
+            }
+        }
         if (!setGlobal(name, value)) {
             std::string known;
             for (const auto& g : globals()) {

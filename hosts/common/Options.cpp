@@ -78,8 +78,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             }
             o.headless = true;
         } else if (arg == "--help" || arg == "-h") {
-            error = "usage requested";
-            return std::nullopt;
+            o.help = true;
+            return o;
         } else if (arg == "--resources") {
             if (!take("DIR")) return std::nullopt;
             if (value.empty()) {
@@ -205,14 +205,17 @@ std::string usage() {
            "  --seed N             seed the random source so a run repeats\n"
            "  --script FILE        run the commands of FILE (headless)\n"
            "  --events FILE        write every event as JSON Lines to FILE (headless)\n"
-           "  --monkey EVENTS      send that many random taps, drags, back keys, pauses and waits "
-           "(headless)\n"
+           "  --monkey EVENTS      after the script, send that many random taps, drags, back keys, pauses "
+           "and waits,\n"
+           "                       many aimed at what the scene shows, drawing every frame; prints the "
+           "scenes entered (headless)\n"
            "  --start CLASS        open a scene of that class after the launch (Spa, HairSalon, Mackup, "
            "Dressup...)\n"
            "  --global NAME=VALUE  set a game global before the launch (repeatable)\n"
            "  --default KEY=VALUE  store a user default before the launch: an integer, or a float with a "
            "point\n"
-           "  --host-lacks METHOD  the host activity has no such method (repeatable)\n";
+           "  --host-lacks METHOD  the host activity has no such method (repeatable)\n"
+           "  --help, -h           print this and the script commands, and exit\n";
 }
 
 std::string placeholderDir() {

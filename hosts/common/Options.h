@@ -13,6 +13,7 @@ namespace makeover {
 constexpr long kMaxFrameSide = 16384;
 
 struct Options {
+    bool help = false;                        // --help, -h: the usage, nothing run
     bool headless = false;
     std::vector<std::string> resources;  // --resources DIR (looked up first)
     int frameWidth = 768;                // --window WxH

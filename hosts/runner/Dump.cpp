@@ -78,6 +78,9 @@ nlohmann::json makeDump(std::uint64_t frame) {
         else
             defaults[key] = plainNumber(std::get<float>(value));
     }
+    // And what the store keeps without reading it (strings, flags, lists), as it stands in the file.
+    for (const auto& [key, text] : engine::UserDefaults::instance().stored())
+        if (!defaults.contains(key)) defaults[key] = nlohmann::json::parse(text, nullptr, false);
     d["defaults"] = std::move(defaults);
 
     nlohmann::json tree = nullptr;

@@ -41,6 +41,12 @@ bool EventLog::open(const std::string& path, std::string& error) {
         error = "cannot write the events file " + path + ": " + std::strerror(errno);
         return false;
     }
+    // Inside the writable directory it would report its own growth after every line.
+    struct stat st {};
+    if (::fstat(fileno(out_), &st) == 0) {
+        selfDevice_ = st.st_dev;
+        selfInode_ = st.st_ino;
+    }
     return true;
 }
 
@@ -98,6 +104,7 @@ std::map<std::string, EventLog::Stamp> EventLog::scan() const {
         if (ignored(name)) continue;
         struct stat st {};
         if (::stat((dir_ + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (out_ && st.st_dev == selfDevice_ && st.st_ino == selfInode_) continue;
         out[name] =
             Stamp{static_cast<std::uintmax_t>(st.st_size),
                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, st.st_ino};

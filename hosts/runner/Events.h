@@ -44,6 +44,8 @@ private:
 
     mutable std::recursive_mutex mutex_;
     std::FILE* out_ = nullptr;
+    dev_t selfDevice_ = 0;  // the events file itself, never reported as one the game wrote
+    ino_t selfInode_ = 0;
     std::uint64_t frame_ = 0;
     std::string dir_;
     std::map<std::string, Stamp> files_;

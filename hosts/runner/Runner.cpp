@@ -1,10 +1,12 @@
 #include "hosts/runner/Runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -38,6 +40,8 @@ namespace makeover {
 namespace {
 
 using Kind = Command::Kind;
+
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} * 1024 * 1024;
 
 // The stand-in host activity: records each request, and fails the lookup of
 // the methods it was told it lacks, as a host without them would.
@@ -100,6 +104,7 @@ public:
 
 private:
     bool readScript(std::vector<Command>& commands);
+    void attachLog();
     void attach();
     void detach();
     void tick();
@@ -115,10 +120,16 @@ private:
         return c.line > 0 ? "script line " + std::to_string(c.line) + ": " : std::string();
     }
 
+    bool runMonkey(long events);
+
     const Options& options_;
     EventLog events_;
     std::uint64_t frame_ = 0;
     bool attached_ = false;
+    // A stress run draws every frame into this, so the renderer runs with the rest.
+    engine::RefPtr<engine::Texture> frameTarget_;
+    std::unique_ptr<engine::Canvas> canvas_;
+    std::map<std::string, long> entered_;  // scene class -> replacements that brought it on
 };
 
 int fail(const std::string& message, int status) {
@@ -133,10 +144,16 @@ bool Session::readScript(std::vector<Command>& commands) {
         fail("cannot read the script " + options_.script + ": " + std::strerror(errno), 2);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // A long replay is a few megabytes; read no more than the limit and one byte.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) {
+        fail(options_.script + ": larger than " + std::to_string(kMaxScriptBytes) + " bytes", 2);
+        return false;
+    }
     std::string error;
-    auto parsed = parseScript(text.str(), error);
+    auto parsed = parseScript(text, error);
     if (!parsed) {
         fail(options_.script + ": " + error, 2);
         return false;
@@ -145,11 +162,14 @@ bool Session::readScript(std::vector<Command>& commands) {
     return true;
 }
 
-void Session::attach() {
+// Before the store is loaded, so what its load logs is an event too.
+void Session::attachLog() {
     attached_ = true;
     if (events_.enabled())
         engine::setLogSink([this](const std::string& line) { events_.emit("log", {{"text", line}}); });
+}
 
+void Session::attach() {
     engine::Host::setBackend(std::make_unique<RecordingHost>(events_, options_.hostLacks));
     auto& audio = engine::Audio::instance();
     audio.setBackend(std::make_unique<SilentAudio>());
@@ -173,7 +193,9 @@ void Session::attach() {
 
     auto& director = engine::Director::instance();
     director.setSceneObserver([this](engine::Scene* scene) {
-        events_.emit("scene", {{"class", sceneClass(scene)}});
+        const std::string name = sceneClass(scene);
+        ++entered_[name];
+        events_.emit("scene", {{"class", name}});
     });
     engine::TouchListener::setEnabledObserver([this](engine::TouchListener* listener, bool enabled) {
         auto& d = engine::Director::instance();
@@ -206,7 +228,7 @@ void Session::detach() {
 // Every frame is exactly 1/60 s, so a script gives the same result each run.
 void Session::tick() {
     events_.setFrame(++frame_);
-    engine::Director::instance().tick(engine::kFrameMicros);
+    engine::Director::instance().tick(engine::kFrameMicros, canvas_.get());
     events_.checkFiles();
 }
 
@@ -340,6 +362,25 @@ bool Session::dump(const std::string& file, std::string& error) {
     return true;
 }
 
+// Streams the events, each aimed at the scene as it stands when it is made,
+// then reports how often each scene came on.
+bool Session::runMonkey(long events) {
+    auto& director = engine::Director::instance();
+    Monkey monkey(options_.seed.value_or(1));
+    for (long i = 0; i < events; ++i)
+        for (const Command& c : monkey.next(director.runningScene(), director.windowSize()))
+            if (!execute(c)) return false;
+    std::string entered;
+    for (const std::string& name : sceneClasses()) {
+        auto it = entered_.find(name);
+        entered += " " + name + "=" + std::to_string(it == entered_.end() ? 0 : it->second);
+    }
+    std::printf("makeover: monkey: %ld events in %llu frames; scenes entered:%s\n", events,
+                static_cast<unsigned long long>(frame_), entered.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
 int Session::run() {
     // Everything is checked before anything runs.
     std::vector<Command> commands;
@@ -356,6 +397,7 @@ int Session::run() {
     }
     std::string error;
     if (!events_.open(options_.events, error)) return fail(error, 2);
+    attachLog();
     if (!prepareGame(options_, error)) return fail(error, 2);
     attach();
 
@@ -366,6 +408,14 @@ int Session::run() {
         if (commands[i].kind == Kind::Random) engine::queueRandomValues(commands[i].values);
 
     if (!launchGame(options_)) return fail("the game's launch handler failed", 1);
+    if (options_.monkey) {
+        // A quarter of the frame on each side: the same draws with a sixteenth
+        // of the pixels, so long runs stay quick under the sanitizers.
+        frameTarget_ = engine::Texture::create(std::max(1, options_.frameWidth / 4),
+                                               std::max(1, options_.frameHeight / 4));
+        if (!frameTarget_) return fail("cannot make a frame to draw into", 1);
+        canvas_ = std::make_unique<engine::Canvas>(frameTarget_.get());
+    }
 
     if (!options_.start.empty()) {
         engine::Scene* scene = createSceneByClass(options_.start);
@@ -380,12 +430,7 @@ int Session::run() {
     }
 
     if (options_.monkey) {
-        const auto monkey = monkeyCommands(*options_.monkey, options_.seed.value_or(1),
-                                           engine::Director::instance().windowSize());
-        for (const Command& c : monkey)
-            if (!execute(c)) return 1;
-        std::fprintf(stderr, "makeover: monkey: %ld events in %llu frames\n", *options_.monkey,
-                     static_cast<unsigned long long>(frame_));
+        if (!runMonkey(*options_.monkey)) return 1;
     } else if (options_.script.empty()) {
         frames(2);
     }

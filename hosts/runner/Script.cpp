@@ -1,5 +1,7 @@
 #include "hosts/runner/Script.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -34,7 +36,8 @@ bool number(const std::string& w, double& out) {
     if (w.empty()) return false;
     char* end = nullptr;
     out = std::strtod(w.c_str(), &end);
-    return end == w.c_str() + w.size() && std::isfinite(out);
+    // The game takes points as floats: a value no float holds would reach it as infinity.
+    return end == w.c_str() + w.size() && std::isfinite(out) && std::fabs(out) <= FLT_MAX;
 }
 
 template <class T>
@@ -49,27 +52,30 @@ bool integer(const std::string& w, T& out) {
 struct Shape {
     const char* name;
     Kind kind;
-    const char* form;  // for the message
+    const char* form;  // for the message and the usage
+    const char* what;  // for the usage
 };
 
 constexpr Shape kShapes[] = {
-    {"wait", Kind::Wait, "wait SECONDS"},
-    {"frames", Kind::Frames, "frames N"},
-    {"down", Kind::Down, "down X Y [ID]"},
-    {"move", Kind::Move, "move X Y [ID]"},
-    {"up", Kind::Up, "up X Y [ID]"},
-    {"cancel", Kind::Cancel, "cancel X Y [ID]"},
-    {"tap", Kind::Tap, "tap X Y"},
-    {"drag", Kind::Drag, "drag X1 Y1 X2 Y2 [STEPS]"},
-    {"back", Kind::Back, "back"},
-    {"key", Kind::Key, "key CODE"},
-    {"pause", Kind::Pause, "pause"},
-    {"resume", Kind::Resume, "resume"},
-    {"banner", Kind::Banner, "banner [TEXT]"},
-    {"banner-null", Kind::BannerNull, "banner-null"},
-    {"random", Kind::Random, "random N..."},
-    {"shot", Kind::Shot, "shot FILE"},
-    {"dump", Kind::Dump, "dump FILE"},
+    {"wait", Kind::Wait, "wait SECONDS", "run frames of 1/60 s until SECONDS have passed (rounded up)"},
+    {"frames", Kind::Frames, "frames N", "run N frames"},
+    {"down", Kind::Down, "down X Y [ID]", "a touch begins (touch id 0 by default); no frame runs"},
+    {"move", Kind::Move, "move X Y [ID]", "the touch moves, also to where it already is; no frame runs"},
+    {"up", Kind::Up, "up X Y [ID]", "the touch ends; no frame runs"},
+    {"cancel", Kind::Cancel, "cancel X Y [ID]", "the touch is cancelled; no frame runs"},
+    {"tap", Kind::Tap, "tap X Y", "down, one frame, up, one frame"},
+    {"drag", Kind::Drag, "drag X1 Y1 X2 Y2 [STEPS]",
+     "down, STEPS (default 10) even moves each with a frame, up, one frame"},
+    {"back", Kind::Back, "back", "the back key (code 6) is pressed and released, then one frame"},
+    {"key", Kind::Key, "key CODE", "the same for any key code"},
+    {"pause", Kind::Pause, "pause", "the application goes to the background, then one frame"},
+    {"resume", Kind::Resume, "resume", "the application comes back, then one frame"},
+    {"banner", Kind::Banner, "banner [TEXT]", "the host's BannerAdLoaded notification with TEXT (or \"\")"},
+    {"banner-null", Kind::BannerNull, "banner-null", "the same notification with a null string"},
+    {"random", Kind::Random, "random N...",
+     "the next values of the random source (leading lines reach the launch)"},
+    {"shot", Kind::Shot, "shot FILE", "draw the current frame and write it as a PNG"},
+    {"dump", Kind::Dump, "dump FILE", "write the state (view, scene, globals, defaults, node tree) as JSON"},
 };
 
 // Fills `c` from the words after the command; false with `why` when they do not fit.
@@ -163,6 +169,19 @@ bool parseArgs(const Shape& shape, const std::vector<std::string>& args, const s
 }
 
 }  // namespace
+
+std::string scriptUsage() {
+    std::string out =
+        "script commands (one a line; '#' starts a comment; X Y in world units, origin bottom left):\n";
+    std::size_t width = 0;
+    for (const Shape& s : kShapes) width = std::max(width, std::string(s.form).size());
+    for (const Shape& s : kShapes) {
+        std::string form = s.form;
+        form.resize(width + 2, ' ');
+        out += "  " + form + s.what + "\n";
+    }
+    return out;
+}
 
 std::optional<std::vector<Command>> parseScript(const std::string& text, std::string& error) {
     std::vector<Command> out;

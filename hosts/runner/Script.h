@@ -44,5 +44,7 @@ struct Command {
 // Parses the whole script. On the first bad line returns nullopt and sets
 // `error` to a message naming the line's number and text.
 std::optional<std::vector<Command>> parseScript(const std::string& text, std::string& error);
+// Every command with its form and what it does, for --help.
+std::string scriptUsage();
 
 }  // namespace makeover

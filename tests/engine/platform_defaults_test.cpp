@@ -1,9 +1,12 @@
 // User defaults: typed values that survive a restart, an atomic flush that a
 // kill cannot tear, and a damaged store kept aside rather than overwritten.
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/UserDefaults.h"
@@ -11,6 +14,8 @@
 
 namespace platformtest {
 namespace {
+
+using nlohmann::json;
 
 class PlatformDefaults : public PlatformFixture {
 protected:
@@ -28,6 +33,34 @@ protected:
     }
     static engine::UserDefaults& defaults() { return engine::UserDefaults::instance(); }
     fs::path store() const { return root / "writable" / "defaults.json"; }
+    // Runs `step` over and over in a child process, which is killed `micros`
+    // after its first step has finished: so each round kills a process that is
+    // saving, however slowly a loaded machine runs it.
+    static void killedWhile(useconds_t micros, const std::function<void(engine::UserDefaults&)>& step) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            auto& d = engine::UserDefaults::instance();
+            d.onWrite = nullptr;
+            d.onFlush = nullptr;
+            engine::setLogSink([](const std::string&) {});
+            step(d);
+            const char one = 1;
+            if (write(ready[1], &one, 1) != 1) _exit(1);
+            close(ready[1]);
+            for (;;) step(d);
+        }
+        close(ready[1]);
+        pollfd wait{ready[0], POLLIN, 0};
+        EXPECT_EQ(poll(&wait, 1, 60000), 1) << "the child never finished a step";
+        close(ready[0]);
+        usleep(micros);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
 };
 
 TEST_F(PlatformDefaults, ValuesSurviveARestartWithTheirTypes) {
@@ -51,7 +84,7 @@ TEST_F(PlatformDefaults, ValuesSurviveARestartWithTheirTypes) {
     EXPECT_NE(text.find("\"AdScaleRatio\": 1.0"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Volume\": 0.4"), std::string::npos) << text;
     EXPECT_NE(text.find("\"LevelComplet\": 3"), std::string::npos) << text;
-    for (const auto& entry : fs::directory_iterator(root / "writable"))   // no temporary left behind
+    for (const auto& entry : fs::directory_iterator(root / "writable"))  // no temporary left behind
         EXPECT_EQ(entry.path().filename(), "defaults.json");
 }
 
@@ -121,13 +154,110 @@ TEST_F(PlatformDefaults, ASecondDamagedStoreDoesNotReplaceTheFirst) {
     EXPECT_EQ(readText(store().string() + ".damaged.2"), "second{");
 }
 
-TEST_F(PlatformDefaults, ValuesOfOtherKindsAreSkipped) {
-    writeText(store(), R"({"LevelComplet": 2, "name": "x", "flag": true, "big": 99999999999, "ratio": 1.5})");
+// What the game does not read, and the stored digits of what it does, go back
+// into the file as they were; a key the game sets is written as set.
+TEST_F(PlatformDefaults, WhatTheStoreDoesNotReadIsWrittenBackUnchanged) {
+    const json before = json::parse(R"({"LevelComplet": 2, "name": "Ana", "flag": true, "big": 99999999999,
+        "huge": 1e300, "precise": 0.123456789012, "list": [1, {"deep": [null, "x"]}], "none": null,
+        "negative": -9223372036854775808, "ratio": 1.5})");
+    writeText(store(), before.dump(2));
     defaults().load();
-    EXPECT_EQ(defaults().values().size(), 2u);
+    EXPECT_TRUE(logs.empty()) << logs.front();
     EXPECT_EQ(defaults().getInt("LevelComplet"), 2);
+    EXPECT_FLOAT_EQ(defaults().getFloat("precise"), 0.12345679f);
     EXPECT_FLOAT_EQ(defaults().getFloat("ratio"), 1.5f);
-    EXPECT_TRUE(fs::exists(store()));  // not damaged, so not moved
+    EXPECT_EQ(defaults().getInt("big", -1), -1);  // no int holds it: the fallback, and it stays stored
+    EXPECT_EQ(defaults().getFloat("huge", -1), -1);
+    EXPECT_EQ(defaults().getInt("name", -1), -1);
+
+    ASSERT_TRUE(defaults().flush());
+    EXPECT_EQ(json::parse(readText(store())), before);
+    EXPECT_NE(readText(store()).find("0.123456789012"), std::string::npos);
+
+    // Through a second start and a write of the game's own.
+    defaults().load();
+    defaults().setInt("LevelComplet", 3);
+    defaults().setFloat("AdScaleRatio", 1.0f);
+    defaults().setFloat("precise", 0.25f);
+    ASSERT_TRUE(defaults().flush());
+    json after = before;
+    after["LevelComplet"] = 3;
+    after["AdScaleRatio"] = 1.0;
+    after["precise"] = 0.25;
+    EXPECT_EQ(json::parse(readText(store())), after);
+}
+
+TEST_F(PlatformDefaults, OnlyARegularFileOfABoundedSizeAndDepthIsRead) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* logged;
+    };
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(store().c_str(), 0644), 0); }, "not a regular file"},
+        {"a directory", [&] { fs::create_directories(store() / "inside"); }, "not a regular file"},
+        {"too large",
+         [&] {
+             std::string big = "{\"LevelComplet\": 1, \"pad\": \"";
+             big.append(engine::UserDefaults::kMaxFileBytes, 'x');
+             writeText(store(), big + "\"}");
+         },
+         "larger than"},
+        {"too deep", [&] { writeText(store(), "{\"LevelComplet\": 1, \"x\": " + deep + "}"); },
+         "nested deeper"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "writable");
+        fs::create_directories(root / "writable");
+        c.make();
+        logs.clear();
+        defaults().load();  // a FIFO would block here if it were opened for reading as a file
+        EXPECT_TRUE(defaults().values().empty());
+        EXPECT_EQ(logged(c.logged), 1) << (logs.empty() ? "" : logs.front());
+        EXPECT_EQ(logged("kept as"), 1);
+        EXPECT_TRUE(fs::exists(store().string() + ".damaged"));
+        // The next flush writes a regular store in its place.
+        defaults().setInt("LevelComplet", 1);
+        ASSERT_TRUE(defaults().flush());
+        EXPECT_TRUE(fs::is_regular_file(store()));
+    }
+}
+
+TEST_F(PlatformDefaults, ADamagedStoreNeverReplacesAnEarlierCopy) {
+    // Every numbered name up to the last one tried is taken already.
+    for (int n = 1; n <= 10000; ++n) {
+        std::string name = store().string() + ".damaged";
+        if (n > 1) name += '.' + std::to_string(n);
+        std::ofstream(name) << n;
+    }
+    writeText(store(), "torn{");
+    defaults().load();
+    EXPECT_EQ(readText(store().string() + ".damaged.10000"), "10000");
+    EXPECT_EQ(readText(store().string() + ".damaged"), "1");
+    ASSERT_EQ(logged("kept as"), 1);
+    const std::string line = logs.back();
+    const std::string kept = line.substr(line.find("kept as ") + 8);
+    EXPECT_EQ(readText(kept), "torn{");
+    EXPECT_FALSE(fs::exists(store()));
+}
+
+TEST_F(PlatformDefaults, TemporariesOfAnInterruptedSaveAreRemovedAtTheNextStart) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);  // a process that no longer runs
+    const fs::path dir = root / "writable";
+    const fs::path stale = dir / ("defaults.json.tmp." + std::to_string(child) + ".Ab12Cd");
+    const fs::path older = dir / "defaults.json.tmp.Qx81zT";  // without a process in its name
+    const fs::path live = dir / ("defaults.json.tmp." + std::to_string(getppid()) + ".Zz99Yy");
+    for (const auto& p : {stale, older, live}) writeText(p, "{\"LevelComplet\": ");
+    defaults().load();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(older));
+    EXPECT_TRUE(fs::exists(live));  // a save in progress in a process that runs
+    EXPECT_EQ(logged("interrupted save"), 2);
 }
 
 TEST_F(PlatformDefaults, AFlushThatCannotWriteReportsFailure) {
@@ -149,35 +279,65 @@ TEST_F(PlatformDefaults, AKillDuringAFlushLeavesOldOrNewValues) {
         SCOPED_TRACE(round);
         fs::remove_all(root / "writable");
         fs::create_directories(root / "writable");
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Two generations of a store large enough that a write takes a while.
-            auto& d = engine::UserDefaults::instance();
-            d.onWrite = nullptr;
-            d.onFlush = nullptr;
-            for (int gen = 0;; gen = 1 - gen) {
-                d.clear();
-                for (int k = 0; k < 2000; ++k) d.setInt("key" + std::to_string(k), gen);
-                d.setInt("generation", gen);
-                d.flush();
-            }
-        }
-        usleep(static_cast<useconds_t>(2000 + round * 1500));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        // Two generations of a store large enough that a write takes a while.
+        killedWhile(static_cast<useconds_t>(2000 + round * 1500), [gen = 0](engine::UserDefaults& d) mutable {
+            d.clear();
+            for (int k = 0; k < 2000; ++k) d.setInt("key" + std::to_string(k), gen);
+            d.setInt("generation", gen);
+            d.flush();
+            gen = 1 - gen;
+        });
 
         logs.clear();
         defaults().load();
         EXPECT_EQ(logged("damaged"), 0);
         EXPECT_FALSE(fs::exists(store().string() + ".damaged"));
-        if (defaults().values().empty()) continue;  // killed before the first flush finished
+        ASSERT_FALSE(defaults().values().empty());  // killed after a first flush had finished
         ASSERT_EQ(defaults().values().size(), 2001u);
         const int gen = defaults().getInt("generation", -1);
         ASSERT_TRUE(gen == 0 || gen == 1);
         for (int k = 0; k < 2000; k += 97) EXPECT_EQ(defaults().getInt("key" + std::to_string(k), -1), gen);
     }
+}
+
+// The game's own two keys through many starts and completions, killed at
+// any moment: the store always reads back with AdScaleRatio 1.0, a
+// LevelComplet that never goes down, and every value it does not read.
+TEST_F(PlatformDefaults, TheGamesKeysSurviveAKillAtAnyMoment) {
+    const json others =
+        json::parse(R"({"name": "Ana", "precise": 0.123456789012, "list": [1, [2, {"x": 3}]]})");
+    writeText(store(), others.dump());
+    int highest = 0;
+    int sawCounts = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // A start writes AdScaleRatio and flushes; a completed visit counts itself and flushes.
+        killedWhile(static_cast<useconds_t>(300 + (round * 7919) % 20000), [](engine::UserDefaults& d) {
+            d.load();
+            d.setFloat("AdScaleRatio", 1.0f);
+            d.flush();
+            d.setInt("LevelComplet", d.getInt("LevelComplet") + 1);
+            d.flush();
+        });
+
+        logs.clear();
+        defaults().load();
+        EXPECT_EQ(logged("damaged"), 0);
+        for (const auto& [key, text] : others.items()) {
+            ASSERT_TRUE(defaults().stored().count(key)) << key;
+            EXPECT_EQ(json::parse(defaults().stored().at(key)), text) << key;
+        }
+        const int count = defaults().getInt("LevelComplet", 0);
+        if (count > 0) {
+            ++sawCounts;
+            EXPECT_FLOAT_EQ(defaults().getFloat("AdScaleRatio", -1), 1.0f);
+        }
+        EXPECT_GE(count, highest);
+        highest = count;
+        for (const auto& entry : fs::directory_iterator(root / "writable"))  // nothing half-written is left
+            EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(sawCounts, 10);
 }
 
 }  // namespace

@@ -23,10 +23,12 @@ bool contains(const std::vector<std::string>& lines, const std::string& part) {
     return false;
 }
 
-// The events without their log lines' wording, for comparing whole runs.
+// The events, for comparing whole runs; the run's own directory (which the
+// share button's log line names) reads the same in every run.
 std::string stream(const harness::Run& r) {
     std::string out;
     for (const auto& e : r.events) out += e.dump() + "\n";
+    for (std::size_t at; (at = out.find(r.dir)) != std::string::npos;) out.replace(at, r.dir.size(), "RUN");
     return out;
 }
 

@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "engine/core/Ref.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "hosts/runner/Events.h"
 #include "hosts/runner/Monkey.h"
 #include "hosts/runner/Script.h"
@@ -95,6 +99,9 @@ TEST(RunnerScript, BadLinesAreNamedByNumberAndText) {
         {"tap 1", "tap X Y"},
         {"tap 1 2 3", "tap X Y"},
         {"tap 1 inf", "tap X Y"},
+        {"tap 1e39 2", "tap X Y"},  // no float holds it: the game would get infinity
+        {"drag 1 2 -3.5e38 4", "drag X1 Y1 X2 Y2 [STEPS]"},
+        {"cancel 1 1e300", "cancel X Y [ID]"},
         {"down 1 2 x", "down X Y [ID]"},
         {"move 1 2 3 4", "move X Y [ID]"},
         {"drag 1 2 3", "drag X1 Y1 X2 Y2 [STEPS]"},
@@ -121,6 +128,13 @@ TEST(RunnerScript, BadLinesAreNamedByNumberAndText) {
     }
 }
 
+TEST(RunnerScript, TheLargestFloatsAreStillPoints) {
+    std::string error;
+    auto c = makeover::parseScript("tap 3.4e38 -3.4e38\n", error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->front().x, 3.4e38);
+}
+
 TEST(RunnerScript, EmptyScriptsAndWindowsLineEndsParse) {
     std::string error;
     auto none = makeover::parseScript("", error);
@@ -131,41 +145,98 @@ TEST(RunnerScript, EmptyScriptsAndWindowsLineEndsParse) {
     EXPECT_EQ(crlf->size(), 2u);
 }
 
-TEST(RunnerMonkey, TheSameSeedGivesTheSameInput) {
-    const engine::Size world(768, 1024);
-    auto a = makeover::monkeyCommands(500, 42, world);
-    auto b = makeover::monkeyCommands(500, 42, world);
-    auto other = makeover::monkeyCommands(500, 43, world);
-    auto describe = [](const std::vector<Command>& cs) {
+// A small scene: a background, a moved panel with two buttons (one half off
+// the screen), a hidden button, a node with no size and one far off screen.
+class MonkeyInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene = engine::Scene::create();
+        add(scene.get(), {0, 0}, {768, 1024});                       // background: too big to aim at
+        engine::Node* panel = add(scene.get(), {100, 200}, {0, 0});  // a holder without a size
+        add(panel, {10, 10}, {40, 20});                              // world 110..150 x 210..230
+        add(panel, {-120, 0}, {40, 40});                             // world -20..20: half on screen
+        add(panel, {300, 300}, {30, 30})->setVisible(false);
+        add(scene.get(), {2000, 2000}, {50, 50});  // off screen
+    }
+    void TearDown() override {
+        scene.reset();
+        engine::AutoreleasePool::instance().drain();
+    }
+    static engine::Node* add(engine::Node* parent, engine::Vec2 pos, engine::Size size) {
+        engine::Node* n = engine::Sprite::create();
+        n->setAnchor({0, 0});
+        n->setPosition(pos);
+        n->setContentSize(size);
+        parent->addChild(n);
+        return n;
+    }
+    static std::string describe(const std::vector<Command>& cs) {
         std::ostringstream out;
         for (const auto& c : cs)
             out << static_cast<int>(c.kind) << ' ' << c.x << ' ' << c.y << ' ' << c.x2 << ' ' << c.y2 << ' '
-                << c.count << ';';
+                << c.count << ' ' << c.id << ';';
         return out.str();
-    };
-    EXPECT_EQ(describe(a), describe(b));
-    EXPECT_NE(describe(a), describe(other));
+    }
+    const engine::Size world{768, 1024};
+    engine::RefPtr<engine::Scene> scene;
+};
 
-    // Every kind of event shows up, touches stay on the screen, and a pause is always followed by its resume.
+TEST_F(MonkeyInput, TargetsAreWhatTheSceneShowsOnScreen) {
+    const auto targets = makeover::monkeyTargets(scene.get(), world);
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].box, engine::Rect(110, 210, 40, 20));
+    EXPECT_EQ(targets[1].box, engine::Rect(0, 200, 20, 40));  // clipped to the screen
+    EXPECT_EQ(targets[0].group, targets[1].group);            // two sprites without a picture
+    EXPECT_TRUE(makeover::monkeyTargets(nullptr, world).empty());
+}
+
+TEST_F(MonkeyInput, TheSameSeedOverTheSameSceneGivesTheSameInput) {
+    makeover::Monkey a(42), b(42), other(43);
+    std::vector<Command> all;
+    std::string sa, sb, so;
+    for (int i = 0; i < 2000; ++i) {
+        const auto next = a.next(scene.get(), world);
+        all.insert(all.end(), next.begin(), next.end());
+        sa += describe(next);
+        sb += describe(b.next(scene.get(), world));
+        so += describe(other.next(scene.get(), world));
+    }
+    EXPECT_EQ(sa, sb);
+    EXPECT_NE(sa, so);
+
+    // Every kind of event shows up, touches stay on the screen, a pause is
+    // followed by its resume, a touch that goes down comes up or is cancelled,
+    // and a good share of the taps hits the two small targets.
     std::set<Kind> kinds;
-    long events = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const Command& c = a[i];
+    int taps = 0, aimed = 0;
+    std::map<int, int> down;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Command& c = all[i];
         kinds.insert(c.kind);
-        if (c.kind != Kind::Pause) ++events;
         if (c.kind == Kind::Pause) {
-            ASSERT_LT(i + 1, a.size());
-            EXPECT_EQ(a[i + 1].kind, Kind::Resume);
+            ASSERT_LT(i + 1, all.size());
+            EXPECT_EQ(all[i + 1].kind, Kind::Resume);
         }
-        if (c.kind == Kind::Tap || c.kind == Kind::Drag) {
+        if (c.kind == Kind::Down) ++down[c.id];
+        if (c.kind == Kind::Up || c.kind == Kind::Cancel) --down[c.id];
+        if (c.kind == Kind::Tap || c.kind == Kind::Drag || c.kind == Kind::Down || c.kind == Kind::Move) {
             EXPECT_GE(c.x, 0);
             EXPECT_LE(c.x, 768);
             EXPECT_GE(c.y, 0);
             EXPECT_LE(c.y, 1024);
         }
+        if (c.kind == Kind::Tap) {
+            ++taps;
+            const engine::Vec2 p(static_cast<float>(c.x), static_cast<float>(c.y));
+            aimed += engine::Rect(110, 210, 40, 20).containsPoint(p) ||
+                     engine::Rect(0, 200, 20, 40).containsPoint(p);
+        }
     }
-    EXPECT_EQ(events, 500);
-    for (Kind k : {Kind::Tap, Kind::Drag, Kind::Back, Kind::Pause, Kind::Resume, Kind::Frames})
+    for (const auto& [id, n] : down) EXPECT_EQ(n, 0) << "touch " << id;
+    EXPECT_GT(aimed, taps / 2);
+    EXPECT_LT(aimed, taps * 9 / 10);  // and the rest lands anywhere
+    for (Kind k : {Kind::Tap, Kind::Drag, Kind::Back, Kind::Pause, Kind::Resume, Kind::Frames, Kind::Down,
+                   Kind::Move, Kind::Up, Kind::Cancel})
         EXPECT_TRUE(kinds.count(k)) << static_cast<int>(k);
 }
 

@@ -1,0 +1,183 @@
+// The readers' limits: a picture past 4096 on a side is refused from its
+// header, the texture cache keeps to its budget by letting go of pictures no
+// node shows, a particle file's embedded picture is decoded once, and files
+// too deep or too large give an empty node and one log line.
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "engine/render/TextureCache.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/SkeletonNode.h"
+#include "engine/scene/Sprite.h"
+#include "media_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using media_test::LogCapture;
+
+// The scratch directory is the only resource directory; the cache starts empty.
+class MediaLimits : public media_test::MediaTest {
+protected:
+    void SetUp() override {
+        MediaTest::SetUp();
+        engine::Files::instance().setResourceDirs({scratch.str()});
+        engine::TextureCache::instance().clear();
+    }
+    void TearDown() override {
+        engine::TextureCache::instance().clear();
+        engine::TextureCache::instance().setBudget(engine::TextureCache::kBudgetBytes);
+        MediaTest::TearDown();
+    }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(scratch.path / name, std::ios::binary) << text;
+    }
+    void writePicture(const std::string& name, int w, int h) const {
+        ASSERT_TRUE(engine::savePng((scratch.path / name).string(), media_test::solidImage(w, h, 10, 20, 30, 255)));
+    }
+};
+
+// A PNG whose header claims w x h (with a good checksum) over a 1 x 1 picture.
+std::vector<std::uint8_t> pngClaiming(std::uint32_t w, std::uint32_t h) {
+    media_test::ScratchDir dir;
+    const std::string path = dir.str() + "/one.png";
+    engine::savePng(path, media_test::solidImage(1, 1, 1, 2, 3, 255));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Signature (8), IHDR length (4), "IHDR" (4), then width and height, big-endian.
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    put(16, w);
+    put(20, h);
+    put(29, static_cast<std::uint32_t>(crc32(0, bytes.data() + 12, 17)));
+    return bytes;
+}
+
+TEST_F(MediaLimits, APictureLargerThanPhonesDrawIsRefusedFromItsHeader) {
+    LogCapture logs;
+    writePicture("wide.png", 4097, 1);
+    writePicture("tall.png", 1, 4097);
+    writePicture("edge.png", 4096, 1);
+    for (const char* file : {"wide.png", "tall.png"}) {
+        SCOPED_TRACE(file);
+        engine::RefPtr<engine::Sprite> sprite(engine::Sprite::create(file));
+        ASSERT_NE(sprite.get(), nullptr);
+        EXPECT_EQ(sprite->texture(), nullptr);
+        EXPECT_EQ(sprite->contentSize(), engine::Size(0, 0));
+        EXPECT_EQ(logs.mentioning(std::string(file) + " (a picture of"), 1);
+    }
+    EXPECT_EQ(logs.mentioning("larger than 4096 on a side"), 2);
+    engine::RefPtr<engine::Sprite> edge(engine::Sprite::create("edge.png"));
+    EXPECT_EQ(edge->contentSize(), engine::Size(4096, 1));
+
+    // Claimed sizes far past the limit cost nothing: nothing of their size is allocated.
+    for (std::uint32_t side : {4097u, 100000u, 0x7fffffffu}) {
+        std::string error;
+        EXPECT_FALSE(engine::decodePng(pngClaiming(side, side), &error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_TRUE(engine::decodePng(pngClaiming(1, 1)));
+
+    // A chunk that claims more bytes than the file holds (libpng would allocate what it claims).
+    auto text = pngClaiming(1, 1);
+    const std::uint8_t chunk[] = {0x7f, 0xff, 0xff, 0xf0, 'z', 'T', 'X', 't', 'k', 0, 0};
+    text.insert(text.begin() + 33, std::begin(chunk), std::end(chunk));
+    std::string error;
+    EXPECT_FALSE(engine::decodePng(text, &error));
+    EXPECT_NE(error.find("claims more bytes than the file has"), std::string::npos) << error;
+}
+
+TEST_F(MediaLimits, TheCacheLetsGoOfPicturesNoNodeShowsToStayWithinItsBudget) {
+    LogCapture logs;
+    auto& cache = engine::TextureCache::instance();
+    EXPECT_EQ(cache.budget(), std::size_t{256} << 20);
+    // A budget of four pictures, so the test stays small.
+    constexpr std::size_t kPicture = 512 * 512 * 4;
+    constexpr int kFit = 4;
+    cache.setBudget(kFit * kPicture);
+    auto name = [](int i) { return "big" + std::to_string(i) + ".png"; };
+    for (int i = 0; i <= kFit; ++i) writePicture(name(i), 512, 512);
+
+    // Nothing shows them: the longest unused goes to make room, and the cache never holds more than its budget.
+    for (int i = 0; i <= kFit; ++i) {
+        ASSERT_NE(cache.get(name(i)), nullptr);
+        engine::AutoreleasePool::instance().drain();
+        EXPECT_LE(cache.bytes(), cache.budget());
+    }
+    EXPECT_EQ(cache.bytes(), cache.budget());
+
+    // With every picture the budget holds on a node, one more is refused (logged once) and its sprite is empty.
+    std::vector<engine::RefPtr<engine::Sprite>> shown;
+    for (int i = 0; i < kFit; ++i) shown.emplace_back(engine::Sprite::create(name(i)));
+    engine::AutoreleasePool::instance().drain();
+    for (const auto& s : shown) ASSERT_NE(s->texture(), nullptr);
+    engine::RefPtr<engine::Sprite> extra(engine::Sprite::create(name(kFit)));
+    EXPECT_EQ(extra->texture(), nullptr);
+    EXPECT_EQ(logs.mentioning(name(kFit) + " refused: the pictures in use fill"), 1);
+    EXPECT_LE(cache.bytes(), cache.budget());
+
+    // Once a node lets go of one, there is room again.
+    shown.pop_back();
+    engine::AutoreleasePool::instance().drain();
+    engine::RefPtr<engine::Sprite> again(engine::Sprite::create(name(kFit)));
+    EXPECT_NE(again->texture(), nullptr);
+    EXPECT_LE(cache.bytes(), cache.budget());
+}
+
+TEST_F(MediaLimits, AnEmbeddedParticlePictureIsDecodedOnce) {
+    engine::Files::instance().setResourceDirs({MAKEOVER_TEST_DATA});
+    auto& cache = engine::TextureCache::instance();
+    engine::RefPtr<engine::ParticleSystem> first(engine::ParticleSystem::create("media_embedded.plist"));
+    ASSERT_NE(first->texture(), nullptr);
+    const std::size_t held = cache.bytes();
+    EXPECT_GT(held, 0u);
+    for (int burst = 0; burst < 5; ++burst) {
+        engine::RefPtr<engine::ParticleSystem> again(engine::ParticleSystem::create("media_embedded.plist"));
+        EXPECT_EQ(again->texture(), first->texture());
+    }
+    EXPECT_EQ(cache.bytes(), held);
+}
+
+TEST_F(MediaLimits, FilesTooDeepOrTooLargeGiveAnEmptyNodeAndOneLogLine) {
+    const std::string deepJson = std::string(5000, '[') + std::string(5000, ']');
+    write("deep.json", "{\"skeleton\": {\"width\": 10, \"height\": 10}, \"animations\": {\"Tap\": " + deepJson + "}}");
+    write("girl.atlas", "girl.png\nsize: 8,8\n");
+    std::string deepPlist = "<?xml version=\"1.0\"?><plist><dict><key>maxParticles</key><integer>5</integer>"
+                            "<key>extra</key>";
+    for (int i = 0; i < 200; ++i) deepPlist += "<dict><key>k</key>";
+    deepPlist += "<true/>";
+    for (int i = 0; i < 200; ++i) deepPlist += "</dict>";
+    write("deep.plist", deepPlist + "</dict></plist>");
+    // Sparse: past the size limit of any file the game reads, at no cost of disk.
+    { std::ofstream(scratch.path / "huge.json"); }
+    fs::resize_file(scratch.path / "huge.json", engine::Files::kMaxFileBytes + 1);
+
+    LogCapture logs;
+    engine::RefPtr<engine::SkeletonNode> deep(engine::SkeletonNode::create("deep.json", "girl.atlas"));
+    EXPECT_FALSE(deep->loaded());
+    EXPECT_EQ(logs.mentioning("deep.json: nested deeper than 64"), 1);
+    engine::RefPtr<engine::ParticleSystem> plist(engine::ParticleSystem::create("deep.plist"));
+    EXPECT_FALSE(plist->loaded());
+    EXPECT_EQ(logs.mentioning("deep.plist: nested deeper than 64"), 1);
+    engine::RefPtr<engine::SkeletonNode> huge(engine::SkeletonNode::create("huge.json", "girl.atlas"));
+    EXPECT_FALSE(huge->loaded());
+    EXPECT_EQ(logs.mentioning("huge.json: larger than"), 1);
+    EXPECT_EQ(logs.lines.size(), 3u);
+}
+
+TEST_F(MediaLimits, AnimationsKeepTheirOrderInTheFile) {
+    // The last value of a name given twice, in the place where it came first.
+    write("order.json", R"({"skeleton": {"width": 10, "height": 10}, "animations": {
+        "Zed": {"duration": 1}, "Alpha": {"duration": 2}, "Zed": {"duration": 3}, "Mid": {}}})");
+    write("girl.atlas", "girl.png\n");
+    engine::RefPtr<engine::SkeletonNode> node(engine::SkeletonNode::create("order.json", "girl.atlas"));
+    ASSERT_TRUE(node->loaded());
+    EXPECT_EQ(node->animationNames(), (std::vector<std::string>{"Zed", "Alpha", "Mid"}));
+    EXPECT_FLOAT_EQ(*node->animationDuration("Zed"), 3);
+}
+
+}  // namespace

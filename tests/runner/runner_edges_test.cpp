@@ -1,0 +1,151 @@
+// The runner's edges, through the built binary: what the store's load logs
+// reaches the events, an events file inside the writable directory never
+// reports itself, --help is the whole usage on standard output, a computed
+// global is refused, and a stress run reports the scenes it entered.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A directory of the test's own, removed at the end.
+struct Scratch {
+    fs::path dir;
+    Scratch() {
+        std::string templ = (fs::temp_directory_path() / "runner-edges-XXXXXX").string();
+        if (mkdtemp(templ.data())) dir = templ;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+// Runs makeover with these arguments; its standard output and exit status.
+std::pair<int, std::string> makeover(const std::string& args) {
+    const std::string cmd = std::string("'") + MAKEOVER_BINARY + "' " + args + " 2>/dev/null";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int raw = p ? pclose(p) : -1;
+    return {raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
+}
+
+TEST(RunnerEdges, WhatTheStoreLogsAsItLoadsIsAnEvent) {
+    Scratch s;
+    fs::create_directories(s.dir / "writable");
+    std::ofstream(s.dir / "writable" / "defaults.json") << "{\"LevelComplet\": 3,";
+    const auto r = harness::run("frames 1\n", {"--writable", (s.dir / "writable").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    long damaged = r.indexOf([](const json& e) {
+        return e["type"] == "log" && e["text"].get<std::string>().find("damaged") != std::string::npos;
+    });
+    ASSERT_GE(damaged, 0) << r.output;
+    EXPECT_EQ(r.events[damaged]["f"], 0);
+    // Before the launch's own writes.
+    long write = r.indexOf([](const json& e) { return e["type"] == "default"; });
+    EXPECT_LT(damaged, write);
+}
+
+TEST(RunnerEdges, StoredValuesTheGameDoesNotReadOutliveARun) {
+    Scratch s;
+    fs::create_directories(s.dir / "writable");
+    std::ofstream(s.dir / "writable" / "defaults.json")
+        << R"({"LevelComplet": 4, "AdScaleRatio": 0.5, "player": "Ana", "volume": 0.123456789012})";
+    const auto r = harness::run("frames 1\ndump d.json\n", {"--writable", (s.dir / "writable").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(s.dir / "writable" / "defaults.json");
+    EXPECT_EQ(json::parse(in), json::parse(R"({"LevelComplet": 4, "AdScaleRatio": 1.0, "player": "Ana",
+                                               "volume": 0.123456789012})"));
+    EXPECT_EQ(r.dump("d.json")["defaults"]["player"], "Ana");
+}
+
+TEST(RunnerEdges, AnEventsFileInTheWritableDirectoryIsNotAFileTheGameWrote) {
+    Scratch s;
+    const fs::path writable = s.dir / "writable";
+    const fs::path events = writable / "events.jsonl";
+    fs::create_directories(writable);
+    // A screenshot from the settings panel is a file the game writes: the share button is aimed at by the
+    // monkey.
+    const auto r = harness::run("wait 2\n", {"--writable", writable.string(), "--events", events.string(),
+                                             "--start", "Spa", "--monkey", "300", "--seed", "3"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(events);
+    long lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        const json e = json::parse(line);
+        if (e["type"] == "file") {
+            EXPECT_NE(e["name"], "events.jsonl") << line;
+        }
+    }
+    EXPECT_GT(lines, 100);
+}
+
+TEST(RunnerEdges, HelpIsTheWholeUsageOnStandardOutput) {
+    for (const char* flag : {"--help", "-h", "--headless --help"}) {
+        SCOPED_TRACE(flag);
+        const auto [status, out] = makeover(flag);
+        EXPECT_EQ(status, 0);
+        for (const char* option : {"--resources", "--window", "--writable", "--seed", "--script", "--events",
+                                   "--monkey", "--start", "--global", "--default", "--host-lacks", "--help"})
+            EXPECT_NE(out.find(option), std::string::npos) << option;
+        for (const char* command :
+             {"wait SECONDS", "frames N", "down X Y [ID]", "move X Y [ID]", "up X Y [ID]", "cancel X Y [ID]",
+              "tap X Y", "drag X1 Y1 X2 Y2 [STEPS]", "back", "key CODE", "pause", "resume", "banner [TEXT]",
+              "banner-null", "random N...", "shot FILE", "dump FILE"})
+            EXPECT_NE(out.find(std::string("  ") + command + " "), std::string::npos) << command;
+    }
+    // A bad option still goes to standard error, with status 2.
+    const auto [status, out] = makeover("--frobnicate");
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "");
+}
+
+TEST(RunnerEdges, AScriptPastItsSizeLimitIsRefusedBeforeAnythingRuns) {
+    Scratch s;
+    const fs::path script = s.dir / "long.txt";
+    { std::ofstream(script) << "wait 1\n"; }
+    fs::resize_file(script, std::size_t{16} * 1024 * 1024 + 1);  // sparse: costs no disk
+    const auto r = harness::run("", {"--script", script.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("larger than 16777216 bytes"), std::string::npos) << r.output;
+    EXPECT_TRUE(r.of("scene").empty());
+}
+
+TEST(RunnerEdges, AGlobalTheLaunchWorksOutIsRefusedNamingItsOption) {
+    const auto r = harness::run("frames 1\n", {"--global", "isIphone5=true"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("isIphone5"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--window"), std::string::npos) << r.output;
+    EXPECT_TRUE(r.of("scene").empty());
+}
+
+TEST(RunnerEdges, AStressRunReportsTheScenesItEntered) {
+    const auto [status, out] =
+        makeover("--headless --monkey 400 --seed 4 --start Level_Screen --writable " +
+                 (fs::temp_directory_path() / ("runner-edges-monkey-" + std::to_string(getpid()))).string());
+    fs::remove_all(fs::temp_directory_path() / ("runner-edges-monkey-" + std::to_string(getpid())));
+    ASSERT_EQ(status, 0) << out;
+    const auto at = out.find("makeover: monkey: 400 events in ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string report = out.substr(at);
+    // Every scene class by name; the launch's splash and the --start scene came on once each at least.
+    for (const char* scene :
+         {"SplashScreen=", "MainScreen=", "Level_Screen=", "Spa=", "HairSalon=", "Mackup=", "Dressup="})
+        EXPECT_NE(report.find(scene), std::string::npos) << scene;
+    EXPECT_NE(report.find("SplashScreen=1 "), std::string::npos) << report;
+    EXPECT_EQ(report.find("Level_Screen=0 "), std::string::npos) << report;
+}
+
+}  // namespace
