@@ -156,9 +156,11 @@ double Monkey::balance(const std::string& group) const {
 double Monkey::leading(const std::string& group) const {
     const std::string key = sceneClass_ + '\n' + group;
     const auto taken = taken_.find(key);
-    const auto led = exits_.find(key);
-    if (taken == taken_.end() || taken->second < 5 || led == exits_.end()) return 0;
-    return std::min(1.0, static_cast<double>(led->second) / static_cast<double>(taken->second));
+    const auto led = leadsTo_.find(key);
+    if (taken == taken_.end() || taken->second < 5 || led == leadsTo_.end()) return 0;
+    long exits = 0;
+    for (const auto& [scene, times] : led->second) exits += times;
+    return std::min(1.0, static_cast<double>(exits) / static_cast<double>(taken->second));
 }
 
 // `moving` is how many of the group's targets ran an action when it was
@@ -250,7 +252,6 @@ void Monkey::noteScene(const engine::Node* scene) {
         if (t.responsive) way = &t;
     if (!way && !recent_.empty()) way = &recent_.back();
     if (way) {
-        ++exits_[sceneClass_ + '\n' + way->group];
         ++leadsTo_[sceneClass_ + '\n' + way->group][name];
     }
     ++entered_[name];

@@ -67,15 +67,14 @@ private:
     std::map<std::string, long> hits_;  // aimed points by group, over the whole run
     std::string last_;                  // the group aimed at last
     // What the run learns of the game: per scene class and group (or the
-    // back key) how often it was taken, how often another scene came on soon
-    // after, and how often new groups came on screen after it.
+    // back key) how often it was taken, which scenes it led to, and how
+    // often new groups came on screen after it.
     const engine::Node* scene_ = nullptr;
     std::string sceneClass_;
     static constexpr long kSettle = 80;  // events of a visit before its ways out are taken freely
     long visitEvents_ = 0;               // events since this scene came on
     double floor_ = 0;                   // the least leading() of what the scene shows now
     std::map<std::string, long> taken_;  // scene class and group -> times
-    std::map<std::string, long> exits_;  // ... -> times a scene came on soon after
     long clock_ = 0;                     // frames of the events made so far
     struct Taken {
         long clock;
@@ -87,8 +86,8 @@ private:
     std::map<std::string, long> reveals_;              // ... -> times new groups came on after it was taken
     std::string lastTaken_;                            // taken in the last event
     long lastMoving_ = 0;                              // its targets that moved when it was taken
-    // Where the ways out led: scene class and group -> scene class -> times;
-    // and how often each scene came on. Of the ways out a scene shows, those
+    // Where the ways out led: scene class and group -> scene class -> times
+    // (their sum is how often it led out); and how often each scene came on. Of the ways out a scene shows, those
     // to scenes entered least are taken most, so the run spreads over them.
     std::map<std::string, std::map<std::string, long>> leadsTo_;
     std::map<std::string, long> entered_;
