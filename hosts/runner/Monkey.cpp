@@ -144,11 +144,17 @@ const std::string* Monkey::leadsTo(const std::string& group) const {
 // scene that the ways out shown now lead to: level select's picture of a level
 // played many times yields to the one of a level hardly played.
 double Monkey::balance(const std::string& group) const {
+    const long times = entriesAfter(group);
+    if (times < 0) return 1;
+    return std::max(0.02, (1.0 + static_cast<double>(leastShown_)) / (1.0 + static_cast<double>(times)));
+}
+
+// How often the scene a way out leads to came on; -1 for what is no way out.
+long Monkey::entriesAfter(const std::string& group) const {
     const std::string* scene = leadsTo(group);
-    if (!scene) return 1;
+    if (!scene) return -1;
     const auto it = entered_.find(*scene);
-    const double times = it == entered_.end() ? 0 : static_cast<double>(it->second);
-    return std::max(0.02, (1.0 + static_cast<double>(leastShown_)) / (1.0 + times));
+    return it == entered_.end() ? 0 : it->second;
 }
 
 // The share of the times a group was taken here that another scene came on
@@ -314,11 +320,8 @@ std::vector<Command> Monkey::next(const engine::Node* scene, engine::Size world)
     for (const auto& group : aim.groups) floor_ = std::min(floor_, leading(aim.targets[group.front()].group));
     leastShown_ = -1;
     auto shownLeads = [&](const std::string& group) {
-        if (const std::string* scene = leadsTo(group)) {
-            const auto it = entered_.find(*scene);
-            const long times = it == entered_.end() ? 0 : it->second;
-            if (leastShown_ < 0 || times < leastShown_) leastShown_ = times;
-        }
+        const long times = entriesAfter(group);
+        if (times >= 0 && (leastShown_ < 0 || times < leastShown_)) leastShown_ = times;
     };
     shownLeads(kBackKey);
     for (const auto& group : aim.groups) shownLeads(aim.targets[group.front()].group);

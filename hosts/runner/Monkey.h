@@ -61,6 +61,7 @@ private:
     double leading(const std::string& group) const;
     const std::string* leadsTo(const std::string& group) const;
     double balance(const std::string& group) const;
+    long entriesAfter(const std::string& group) const;
     void taken(const std::string& group, long moving);
 
     std::uint64_t state_;
