@@ -283,4 +283,9 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
     l.commands.push_back(c);
 }
 
+void Canvas::drawTriangles(const Texture&, const TexturedVertex*, int, const std::uint16_t*, int, Color3B,
+                           std::uint8_t, BlendFunc) {
+    // Drawn in a later change; the declaration lets callers build now.
+}
+
 }  // namespace engine

@@ -17,6 +17,12 @@ namespace engine {
 class Texture;
 struct DrawList;
 
+// A corner of a textured triangle.
+struct TexturedVertex {
+    float x = 0, y = 0;  // canvas space
+    float u = 0, v = 0;  // the texture's rectangle (0, 0, w, h), y up, in texels
+};
+
 class Canvas {
 public:
     explicit Canvas(Texture* target);
@@ -30,6 +36,13 @@ public:
     // textureToCanvas maps the texture's rectangle (0, 0, w, h), y up, into canvas space.
     void drawTexture(const Texture& texture, const AffineTransform& textureToCanvas, Color3B tint,
                      std::uint8_t opacity, BlendFunc blend, bool flipX = false, bool flipY = false);
+    // Each three indices are a triangle; inside it, the texture is drawn under the affine map that
+    // takes the three (u, v) onto the three (x, y), exactly as drawTexture draws it (bilinear, tint,
+    // opacity, blend), clipped to the triangle. Triangles that share an edge cover each pixel once.
+    // Degenerate triangles draw nothing.
+    void drawTriangles(const Texture& texture, const TexturedVertex* vertices, int vertexCount,
+                       const std::uint16_t* indices, int indexCount, Color3B tint, std::uint8_t opacity,
+                       BlendFunc blend);
     // Executes every recorded draw into the target.
     void flush();
     int drawCount() const { return draws_; }
