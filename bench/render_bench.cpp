@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -238,6 +239,15 @@ struct Mesh {
     }
 };
 
+// Each iteration: draw recorded into the frame, then executed.
+void drawEach(benchmark::State& state, Frame& f, const std::function<void(engine::Canvas&)>& draw) {
+    for (auto _ : state) {
+        draw(f.canvas);
+        f.canvas.flush();
+        benchmark::ClobberMemory();
+    }
+}
+
 const AffineTransform kMeshPlace =
     AffineTransform::translation(kWidth / 2.0f, kHeight / 2.0f) * AffineTransform::rotationClockwise(8) *
     AffineTransform::scaling(1.6f, 1.6f) * AffineTransform::translation(-128, -128);
@@ -267,11 +277,7 @@ void BM_MeshOfFiftyTriangles(benchmark::State& state) {
     Frame f;
     RefPtr<Texture> picture = Texture::fromImage(render_scene::gradient(256, 256, 230));
     const Mesh mesh = gridMesh();
-    for (auto _ : state) {
-        mesh.draw(f.canvas, *picture);
-        f.canvas.flush();
-        benchmark::ClobberMemory();
-    }
+    drawEach(state, f, [&](engine::Canvas& c) { mesh.draw(c, *picture); });
     state.counters["triangles"] = static_cast<double>(mesh.indices.size() / 3);
 }
 BENCHMARK(BM_MeshOfFiftyTriangles)->ArgName("span")->Arg(1)->Arg(0);
@@ -280,11 +286,9 @@ void BM_MeshAsOnePicture(benchmark::State& state) {
     Settings settings(1, state.range(0) != 0);
     Frame f;
     RefPtr<Texture> picture = Texture::fromImage(render_scene::gradient(256, 256, 230));
-    for (auto _ : state) {
-        f.canvas.drawTexture(*picture, kMeshPlace, Color3B::white(), 255, BlendFunc::premultiplied());
-        f.canvas.flush();
-        benchmark::ClobberMemory();
-    }
+    drawEach(state, f, [&](engine::Canvas& c) {
+        c.drawTexture(*picture, kMeshPlace, Color3B::white(), 255, BlendFunc::premultiplied());
+    });
 }
 BENCHMARK(BM_MeshAsOnePicture)->ArgName("span")->Arg(1)->Arg(0);
 
@@ -308,11 +312,7 @@ void BM_TwentyRegionsAsTriangles(benchmark::State& state) {
         }
         for (int k : {0, 1, 2, 0, 2, 3}) regions.indices.push_back(static_cast<std::uint16_t>(first + k));
     }
-    for (auto _ : state) {
-        regions.draw(f.canvas, *atlas);
-        f.canvas.flush();
-        benchmark::ClobberMemory();
-    }
+    drawEach(state, f, [&](engine::Canvas& c) { regions.draw(c, *atlas); });
 }
 BENCHMARK(BM_TwentyRegionsAsTriangles)->ArgName("span")->Arg(1)->Arg(0);
 
@@ -320,12 +320,10 @@ void BM_TwentyRegionsAsPictures(benchmark::State& state) {
     Settings settings(1, state.range(0) != 0);
     Frame f;
     RefPtr<Texture> region = Texture::fromImage(render_scene::gradient(64, 64, 230));
-    for (auto _ : state) {
+    drawEach(state, f, [&](engine::Canvas& c) {
         for (int i = 0; i < 20; ++i)
-            f.canvas.drawTexture(*region, regionPlace(i), Color3B::white(), 255, BlendFunc::premultiplied());
-        f.canvas.flush();
-        benchmark::ClobberMemory();
-    }
+            c.drawTexture(*region, regionPlace(i), Color3B::white(), 255, BlendFunc::premultiplied());
+    });
 }
 BENCHMARK(BM_TwentyRegionsAsPictures)->ArgName("span")->Arg(1)->Arg(0);
 
