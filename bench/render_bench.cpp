@@ -33,6 +33,7 @@
 #include "engine/render/WorkerPool.h"
 #include "engine/scene/ParticleSystem.h"
 #include "render_scene.h"
+#include "straight_pixman.h"
 
 extern char** environ;
 
@@ -68,6 +69,15 @@ struct Frame {
     RefPtr<Texture> background = Texture::fromImage(render_scene::gradient(kWidth, kHeight, 200));
     engine::Canvas canvas{target.get()};
 };
+
+// Each iteration: draw recorded into the frame, then executed.
+void drawEachFrame(benchmark::State& state, Frame& f, const std::function<void(engine::Canvas&)>& draw) {
+    for (auto _ : state) {
+        draw(f.canvas);
+        f.canvas.flush();
+        benchmark::ClobberMemory();
+    }
+}
 
 void BM_FullWindowStraightPixman(benchmark::State& state) {
     Frame f;
@@ -108,6 +118,22 @@ void BM_FullWindowCanvasTurned(benchmark::State& state) {
                Color3B::white(), 255);
 }
 BENCHMARK(BM_FullWindowCanvasTurned);
+
+// A 600 x 800 picture only moved, on one thread: at a whole pixel and at a
+// fraction of one, opaque or half transparent, by the span compositor
+// against pixman's own (Args: fractional, opaque, span).
+void BM_MovedPicture(benchmark::State& state) {
+    Settings settings(1, state.range(2) != 0);
+    Frame f;
+    RefPtr<Texture> picture =
+        Texture::fromImage(render_scene::gradient(600, 800, state.range(1) ? 255 : 128));
+    const float at = state.range(0) ? 80.37f : 80.0f;
+    drawEachFrame(state, f, [&](engine::Canvas& c) {
+        c.drawTexture(*picture, AffineTransform::translation(at, at * 1.3f), Color3B::white(), 255,
+                      BlendFunc::premultiplied());
+    });
+}
+BENCHMARK(BM_MovedPicture)->ArgNames({"fractional", "opaque", "span"})->ArgsProduct({{0, 1}, {0, 1}, {1, 0}});
 
 // The salon-like frame, each iteration the whole of it: clear, record, execute.
 void salonFrame(benchmark::State& state, int threads, bool span) {
@@ -160,38 +186,11 @@ void BM_SalonFrameStraightPixman(benchmark::State& state) {
         frame.scene()->visit(canvas, AffineTransform::identity());
         draws = *canvas.recorded();
     }
-    std::vector<pixman_image_t*> pictures;
-    for (const engine::DrawSource& s : draws.sources) {
-        pictures.push_back(
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, s.width, s.height, s.bits, s.stride * 4));
-        pixman_image_set_filter(pictures.back(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    }
-    std::map<int, pixman_image_t*> opacity;
-    pixman_image_t* out = target->pixman();
-    std::uint32_t* pixels = target->pixels();
+    bench::StraightPixman straight(draws, target.get());
     for (auto _ : state) {
-        for (const engine::DrawCommand& c : draws.commands) {
-            if (c.path == engine::DrawCommand::Path::Clear) {
-                std::fill(pixels, pixels + kWidth * kHeight, c.clearPixel);
-                continue;
-            }
-            pixman_image_t* picture = pictures[static_cast<std::size_t>(c.source)];
-            pixman_image_t* mask = nullptr;
-            if (c.mask == engine::DrawCommand::Mask::Self) mask = picture;
-            if (c.mask == engine::DrawCommand::Mask::Opacity) {
-                pixman_image_t*& m = opacity[c.opacity];
-                const pixman_color_t alpha{0, 0, 0, static_cast<std::uint16_t>(c.opacity * 257)};
-                if (!m) m = pixman_image_create_solid_fill(&alpha);
-                mask = m;
-            }
-            pixman_image_set_transform(picture, &c.transform);
-            pixman_image_composite32(c.op, picture, mask, out, c.x0, c.y0, c.x0, c.y0, c.x0, c.y0,
-                                     c.x1 - c.x0, c.y1 - c.y0);
-        }
+        straight.run();
         benchmark::ClobberMemory();
     }
-    for (pixman_image_t* p : pictures) pixman_image_unref(p);
-    for (auto& [o, m] : opacity) pixman_image_unref(m);
     state.counters["draws"] = static_cast<double>(draws.commands.size());
 }
 BENCHMARK(BM_SalonFrameStraightPixman)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -239,15 +238,6 @@ struct Mesh {
     }
 };
 
-// Each iteration: draw recorded into the frame, then executed.
-void drawEach(benchmark::State& state, Frame& f, const std::function<void(engine::Canvas&)>& draw) {
-    for (auto _ : state) {
-        draw(f.canvas);
-        f.canvas.flush();
-        benchmark::ClobberMemory();
-    }
-}
-
 const AffineTransform kMeshPlace =
     AffineTransform::translation(kWidth / 2.0f, kHeight / 2.0f) * AffineTransform::rotationClockwise(8) *
     AffineTransform::scaling(1.6f, 1.6f) * AffineTransform::translation(-128, -128);
@@ -277,7 +267,7 @@ void BM_MeshOfFiftyTriangles(benchmark::State& state) {
     Frame f;
     RefPtr<Texture> picture = Texture::fromImage(render_scene::gradient(256, 256, 230));
     const Mesh mesh = gridMesh();
-    drawEach(state, f, [&](engine::Canvas& c) { mesh.draw(c, *picture); });
+    drawEachFrame(state, f, [&](engine::Canvas& c) { mesh.draw(c, *picture); });
     state.counters["triangles"] = static_cast<double>(mesh.indices.size() / 3);
 }
 BENCHMARK(BM_MeshOfFiftyTriangles)->ArgName("span")->Arg(1)->Arg(0);
@@ -286,7 +276,7 @@ void BM_MeshAsOnePicture(benchmark::State& state) {
     Settings settings(1, state.range(0) != 0);
     Frame f;
     RefPtr<Texture> picture = Texture::fromImage(render_scene::gradient(256, 256, 230));
-    drawEach(state, f, [&](engine::Canvas& c) {
+    drawEachFrame(state, f, [&](engine::Canvas& c) {
         c.drawTexture(*picture, kMeshPlace, Color3B::white(), 255, BlendFunc::premultiplied());
     });
 }
@@ -312,7 +302,7 @@ void BM_TwentyRegionsAsTriangles(benchmark::State& state) {
         }
         for (int k : {0, 1, 2, 0, 2, 3}) regions.indices.push_back(static_cast<std::uint16_t>(first + k));
     }
-    drawEach(state, f, [&](engine::Canvas& c) { regions.draw(c, *atlas); });
+    drawEachFrame(state, f, [&](engine::Canvas& c) { regions.draw(c, *atlas); });
 }
 BENCHMARK(BM_TwentyRegionsAsTriangles)->ArgName("span")->Arg(1)->Arg(0);
 
@@ -320,7 +310,7 @@ void BM_TwentyRegionsAsPictures(benchmark::State& state) {
     Settings settings(1, state.range(0) != 0);
     Frame f;
     RefPtr<Texture> region = Texture::fromImage(render_scene::gradient(64, 64, 230));
-    drawEach(state, f, [&](engine::Canvas& c) {
+    drawEachFrame(state, f, [&](engine::Canvas& c) {
         for (int i = 0; i < 20; ++i)
             c.drawTexture(*region, regionPlace(i), Color3B::white(), 255, BlendFunc::premultiplied());
     });

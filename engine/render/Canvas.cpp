@@ -33,8 +33,10 @@ BlendPlan planFor(BlendFunc blend) {
     if (is(F::One, F::OneMinusSrcAlpha)) return {K::Pixman, PIXMAN_OP_OVER, false, true, SpanDraw::Op::Over};
     if (is(F::One, F::One)) return {K::Pixman, PIXMAN_OP_ADD, false, true, SpanDraw::Op::Add};
     if (is(F::SrcAlpha, F::One)) return {K::Pixman, PIXMAN_OP_ADD, true, true, SpanDraw::Op::AddSelfMasked};
-    if (is(F::Zero, F::OneMinusSrcAlpha)) return {K::Pixman, PIXMAN_OP_OUT_REVERSE};
-    if (is(F::OneMinusDstAlpha, F::One)) return {K::Pixman, PIXMAN_OP_OVER_REVERSE};
+    if (is(F::Zero, F::OneMinusSrcAlpha))
+        return {K::Pixman, PIXMAN_OP_OUT_REVERSE, false, true, SpanDraw::Op::OutReverse};
+    if (is(F::OneMinusDstAlpha, F::One))
+        return {K::Pixman, PIXMAN_OP_OVER_REVERSE, false, true, SpanDraw::Op::OverReverse};
     if (is(F::Zero, F::One)) return {K::Nothing};
     // Every other pair: GL's equation, pixel by pixel.
     return {};
@@ -323,11 +325,14 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
     const pixman_transform_t& t = c.transform;
     SpanDraw& s = c.span;
     setSpanTransform(s, t.matrix);
-    // A whole-pixel move of an untinted picture is a plain copy to pixman, faster than filtering.
+    // A whole-pixel move of an untinted picture drawn OVER or added is a plain
+    // copy loop to pixman, faster than ours; the paint stamps stay ours.
     const bool wholePixels = s.xx == 0x10000 && s.yy == 0x10000 && s.xy == 0 && s.yx == 0 &&
                              (t.matrix[0][2] & 0xffff) == 0 && (t.matrix[1][2] & 0xffff) == 0;
-    const bool span = plan.span && spanCompositorEnabled() && !(wholePixels && !multiplied) &&
-                      spanInRange(s, c.x0, c.y0, c.x1, c.y1);
+    const bool pixmanCopies = wholePixels && !multiplied && opacity == 255 &&
+                              (plan.spanOp == SpanDraw::Op::Over || plan.spanOp == SpanDraw::Op::Add);
+    const bool span =
+        plan.span && spanCompositorEnabled() && !pixmanCopies && spanInRange(s, c.x0, c.y0, c.x1, c.y1);
 
     if (span) {
         c.path = DrawCommand::Path::Span;

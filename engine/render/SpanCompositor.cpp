@@ -1,6 +1,13 @@
 #include "engine/render/SpanCompositor.h"
 
+// The vector kernels are built only where the compiler targets their CPU;
+// the portable kernel (plain C++, below) is built everywhere.
+#if defined(__x86_64__) || defined(__i386__)
+#define MAKEOVER_SPAN_X86 1
 #include <immintrin.h>
+#else
+#define MAKEOVER_SPAN_X86 0
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -38,6 +45,7 @@ inline std::uint32_t addSaturated(std::uint32_t a, std::uint32_t b) {
 }
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+    if (b == 0x10000) return a >> 16;                    // a moved picture's step: no division for every row
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
@@ -87,6 +95,28 @@ inline std::uint32_t texel(const SpanDraw& d, int x, int y) {
     return d.bits[static_cast<std::ptrdiff_t>(y) * d.stride + x];
 }
 
+// The filtered sample s taken to the target pixel: opacity, then the operator.
+inline void store(SpanDraw::Op op, std::uint32_t opacity, std::uint32_t s, std::uint32_t* out) {
+    if (opacity != 255) s = mulAlpha(s, opacity);
+    switch (op) {
+        case SpanDraw::Op::Over:
+            *out = addSaturated(s, mulAlpha(*out, 255 - (s >> 24)));
+            break;
+        case SpanDraw::Op::Add:
+            *out = addSaturated(*out, s);
+            break;
+        case SpanDraw::Op::AddSelfMasked:
+            *out = addSaturated(*out, mulAlpha(s, s >> 24));
+            break;
+        case SpanDraw::Op::OutReverse:
+            *out = mulAlpha(*out, 255 - (s >> 24));
+            break;
+        case SpanDraw::Op::OverReverse:
+            *out = addSaturated(*out, mulAlpha(s, 255 - (*out >> 24)));
+            break;
+    }
+}
+
 inline void pixel(const SpanDraw& d, std::uint32_t* out, std::int32_t sx, std::int32_t sy) {
     const int x1 = sx >> 16, y1 = sy >> 16;
     const std::uint32_t wx = (sx >> 9) & 0x7f, wy = (sy >> 9) & 0x7f;
@@ -104,18 +134,7 @@ inline void pixel(const SpanDraw& d, std::uint32_t* out, std::int32_t sx, std::i
         const std::uint32_t bottom = channel(tr, c) * (128 - wy) + channel(br, c) * wy;
         s |= ((top * (128 - wx) + bottom * wx) >> 14) << (8 * c);
     }
-    if (d.opacity != 255) s = mulAlpha(s, d.opacity);
-    switch (d.op) {
-        case SpanDraw::Op::Over:
-            *out = addSaturated(s, mulAlpha(*out, 255 - (s >> 24)));
-            break;
-        case SpanDraw::Op::Add:
-            *out = addSaturated(*out, s);
-            break;
-        case SpanDraw::Op::AddSelfMasked:
-            *out = addSaturated(*out, mulAlpha(s, s >> 24));
-            break;
-    }
+    store(d.op, d.opacity, s, out);
 }
 
 void scalarRow(const SpanDraw& d, std::uint32_t* row, const RowSpan& r, int from) {
@@ -124,6 +143,136 @@ void scalarRow(const SpanDraw& d, std::uint32_t* row, const RowSpan& r, int from
               static_cast<std::int32_t>(r.sy + static_cast<std::int64_t>(d.yx) * x));
 }
 
+// A picture drawn unturned and unscaled (mirrors included): every pixel of
+// the draw samples at the same fraction of a texel, so the two weights are
+// the draw's, the two rows of taps are the target row's, and a pixel's taps
+// are two neighbouring texels of each.
+struct Moved {
+    const std::uint32_t* top = nullptr;     // the taps' upper row; the lower one when it is outside
+    const std::uint32_t* bottom = nullptr;  // and the lower, the upper one when it is outside
+    std::uint32_t topWeight = 0, bottomWeight = 0, wx = 0;
+    int step = 1;            // +1, or -1 for a picture mirrored left to right
+    std::int64_t first = 0;  // the left tap's column at x = 0 (the step times x added)
+    int begin = 0, end = 0;  // where both taps of every pixel lie inside the picture
+};
+
+bool isMove(const SpanDraw& d) {
+    return d.xy == 0 && d.yx == 0 && (d.xx == 0x10000 || d.xx == -0x10000) &&
+           (d.yy == 0x10000 || d.yy == -0x10000);
+}
+
+// False when no row of taps lies inside the picture (the footprint is empty then).
+bool movedRow(const SpanDraw& d, const RowSpan& r, Moved& m) {
+    const std::int64_t row = r.sy >> 16;
+    const std::uint32_t wy = static_cast<std::uint32_t>(r.sy >> 9) & 0x7f;
+    const bool topIn = row >= 0 && row < d.height, bottomIn = row + 1 >= 0 && row + 1 < d.height;
+    if (!topIn && !bottomIn) return false;
+    const std::uint32_t* at = d.bits + (topIn ? row : row + 1) * d.stride;
+    m.top = at;
+    m.bottom = topIn && bottomIn ? at + d.stride : at;
+    m.topWeight = topIn ? 128 - wy : 0;
+    m.bottomWeight = bottomIn ? wy : 0;
+    m.wx = static_cast<std::uint32_t>(r.sx >> 9) & 0x7f;
+    m.step = d.xx > 0 ? 1 : -1;
+    m.first = r.sx >> 16;
+    // Columns first + step x and the next must be 0 .. width - 1.
+    std::int64_t b = r.begin, e = r.end;
+    if (m.step > 0) {
+        b = std::max(b, -m.first);
+        e = std::min(e, d.width - 1 - m.first);
+    } else {
+        b = std::max(b, m.first - (d.width - 2));
+        e = std::min(e, m.first + 1);
+    }
+    m.begin = static_cast<int>(std::clamp<std::int64_t>(b, r.begin, r.end));
+    m.end = static_cast<int>(std::clamp<std::int64_t>(std::max(b, e), m.begin, r.end));
+    return true;
+}
+
+// Pixels [from, to) of a moved picture's row, both taps inside: plain loops
+// of integer arithmetic that compilers vectorise.
+template <SpanDraw::Op kOp, bool kTinted>
+void movedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* row, int from, int to) {
+    const std::uint32_t wt = m.topWeight, wb = m.bottomWeight, wr = m.wx, wl = 128 - m.wx;
+    for (int x = from; x < to; ++x) {
+        const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(m.first + std::int64_t{m.step} * x);
+        std::uint32_t tl = m.top[c], tr = m.top[c + 1], bl = m.bottom[c], br = m.bottom[c + 1];
+        if (kTinted) {
+            tl = mulChannels(tl, d.texelTint);
+            tr = mulChannels(tr, d.texelTint);
+            bl = mulChannels(bl, d.texelTint);
+            br = mulChannels(br, d.texelTint);
+        }
+        std::uint32_t s = 0;
+        for (int k = 0; k < 4; ++k) {
+            const std::uint32_t left = channel(tl, k) * wt + channel(bl, k) * wb;
+            const std::uint32_t right = channel(tr, k) * wt + channel(br, k) * wb;
+            s |= ((left * wl + right * wr) >> 14) << (8 * k);
+        }
+        store(kOp, d.opacity, s, row + x);
+    }
+}
+
+using MovedSpan = void (*)(const SpanDraw&, const Moved&, std::uint32_t*, int, int);
+
+template <SpanDraw::Op kOp>
+MovedSpan movedSpanOf(bool tinted) {
+    return tinted ? movedSpan<kOp, true> : movedSpan<kOp, false>;
+}
+
+MovedSpan movedSpanFor(const SpanDraw& d) {
+    const bool tinted = d.texelTint != 0xffffffffu;
+    switch (d.op) {
+        case SpanDraw::Op::Over:
+            return movedSpanOf<SpanDraw::Op::Over>(tinted);
+        case SpanDraw::Op::Add:
+            return movedSpanOf<SpanDraw::Op::Add>(tinted);
+        case SpanDraw::Op::AddSelfMasked:
+            return movedSpanOf<SpanDraw::Op::AddSelfMasked>(tinted);
+        case SpanDraw::Op::OutReverse:
+            return movedSpanOf<SpanDraw::Op::OutReverse>(tinted);
+        case SpanDraw::Op::OverReverse:
+            return movedSpanOf<SpanDraw::Op::OverReverse>(tinted);
+    }
+    return movedSpanOf<SpanDraw::Op::Over>(tinted);
+}
+
+// Every row of a moved picture by inner(d, m, row, begin, end): the whole
+// footprint when it takes the picture's edges, else the pixels whose taps
+// all lie inside, the others one at a time by the reference.
+template <class Inner>
+void movedRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+               int rowBegin, int rowEnd, bool innerTakesEdges, Inner&& inner) {
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const RowSpan r = footprint(d, y, columnBegin, columnEnd);
+        if (r.begin >= r.end) continue;
+        std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * targetStride;
+        Moved m;
+        if (!movedRow(d, r, m)) continue;
+        if (innerTakesEdges) {
+            inner(d, m, row, r.begin, r.end);
+            continue;
+        }
+        const auto one = [&](int x) {
+            pixel(d, row + x, static_cast<std::int32_t>(r.sx + static_cast<std::int64_t>(d.xx) * x),
+                  static_cast<std::int32_t>(r.sy));
+        };
+        for (int x = r.begin; x < m.begin; ++x) one(x);
+        if (m.begin < m.end) inner(d, m, row, m.begin, m.end);
+        for (int x = m.end; x < r.end; ++x) one(x);
+    }
+}
+
+void portableMovedRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin,
+                       int columnEnd, int rowBegin, int rowEnd) {
+    const MovedSpan span = movedSpanFor(d);
+    movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, false, span);
+}
+
+#if MAKEOVER_SPAN_X86
+// x86 kernels: compiled for their instruction set whatever the build's
+// baseline, run only when the CPU says it has it (see the kernel table).
+// Their byte shuffles take the x86 order of a pixel's bytes in memory.
 #define SPAN_AVX2 __attribute__((target("avx2")))
 
 SPAN_AVX2 inline __m256i mulUn8x16(__m256i a, __m256i b) {
@@ -135,8 +284,159 @@ SPAN_AVX2 inline __m256i alphaOf(__m256i p16) {  // each pixel's alpha in its fo
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p16, 0xff), 0xff);
 }
 
-SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin,
-                        int columnEnd, int rowBegin, int rowEnd) {
+// The filtered samples of eight pixels (16 bits a channel: pixels 0, 1 | 4, 5
+// and 2, 3 | 6, 7, as unpacking their bytes gives) taken onto dest.
+SPAN_AVX2 inline __m256i avx2Store(SpanDraw::Op op, __m256i sL, __m256i sH, __m256i dest) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    switch (op) {
+        case SpanDraw::Op::Over: {
+            const __m256i dL =
+                mulUn8x16(_mm256_unpacklo_epi8(dest, zero), _mm256_sub_epi16(full, alphaOf(sL)));
+            const __m256i dH =
+                mulUn8x16(_mm256_unpackhi_epi8(dest, zero), _mm256_sub_epi16(full, alphaOf(sH)));
+            return _mm256_adds_epu8(_mm256_packus_epi16(sL, sH), _mm256_packus_epi16(dL, dH));
+        }
+        case SpanDraw::Op::Add:
+            return _mm256_adds_epu8(dest, _mm256_packus_epi16(sL, sH));
+        case SpanDraw::Op::AddSelfMasked:
+            sL = mulUn8x16(sL, alphaOf(sL));
+            sH = mulUn8x16(sH, alphaOf(sH));
+            return _mm256_adds_epu8(dest, _mm256_packus_epi16(sL, sH));
+        case SpanDraw::Op::OutReverse: {
+            const __m256i dL =
+                mulUn8x16(_mm256_unpacklo_epi8(dest, zero), _mm256_sub_epi16(full, alphaOf(sL)));
+            const __m256i dH =
+                mulUn8x16(_mm256_unpackhi_epi8(dest, zero), _mm256_sub_epi16(full, alphaOf(sH)));
+            return _mm256_packus_epi16(dL, dH);
+        }
+        case SpanDraw::Op::OverReverse: {
+            const __m256i dL = _mm256_unpacklo_epi8(dest, zero), dH = _mm256_unpackhi_epi8(dest, zero);
+            sL = mulUn8x16(sL, _mm256_sub_epi16(full, alphaOf(dL)));
+            sH = mulUn8x16(sH, _mm256_sub_epi16(full, alphaOf(dH)));
+            return _mm256_adds_epu8(dest, _mm256_packus_epi16(sL, sH));
+        }
+    }
+    return dest;
+}
+
+// A moved picture's row, eight pixels at a time: the two rows' taps are
+// plain loads (reversed for a mirrored picture), masked where a tap lies
+// outside the picture, the weights the draw's. Groups whose taps are all
+// transparent change nothing, whatever the operator, and are skipped.
+SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* row, int from, int to) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i laneColumns = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(m.step));
+    const __m256i width = _mm256_set1_epi32(d.width), lastColumn = _mm256_set1_epi32(d.width - 1);
+    const __m256i minusOne = _mm256_set1_epi32(-1), minusTwo = _mm256_set1_epi32(-2);
+    // The filter's sum is exact, so columns may go first: each row's (left,
+    // right) bytes by (128 - wx, wx) in one multiply-add of bytes (wx > 0),
+    // then the (upper, lower) sums by the row weights in 32 bits.
+    const __m256i wxBytes = _mm256_set1_epi16(static_cast<short>((m.wx << 8) | (128 - m.wx)));
+    const __m256i wyPair = _mm256_set1_epi32(static_cast<int>((m.bottomWeight << 16) | m.topWeight));
+    // At a whole-pixel position the sample is the texel itself.
+    const bool texels = m.wx == 0 && m.topWeight == 128;
+    const bool tinted = d.texelTint != 0xffffffffu;
+    const __m256i tint = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(d.texelTint)), zero);
+    const __m256i opacity = _mm256_set1_epi16(d.opacity);
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const bool over = d.op == SpanDraw::Op::Over;
+    const bool mirrored = m.step < 0;
+    for (int x = from; x < to; x += 8) {
+        const int count = std::min(8, to - x);
+        const bool whole = count == 8;
+        // Every lane's taps inside the picture: plain loads.
+        const bool inside = whole && x >= m.begin && x + 8 <= m.end;
+        const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+        // Pixel k's left tap is column c + k, or c - k mirrored (loaded from c - 7 up).
+        const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(m.first + std::int64_t{m.step} * x);
+        const std::ptrdiff_t base = mirrored ? c - 7 : c;
+        __m256i leftIn = inRow, rightIn = inRow;
+        if (!inside) {
+            const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(c)), laneColumns);
+            leftIn = _mm256_and_si256(inRow, _mm256_and_si256(_mm256_cmpgt_epi32(columns, minusOne),
+                                                              _mm256_cmpgt_epi32(width, columns)));
+            rightIn = _mm256_and_si256(inRow, _mm256_and_si256(_mm256_cmpgt_epi32(columns, minusTwo),
+                                                               _mm256_cmpgt_epi32(lastColumn, columns)));
+            if (mirrored) {
+                leftIn = _mm256_permutevar8x32_epi32(leftIn, reverse);
+                rightIn = _mm256_permutevar8x32_epi32(rightIn, reverse);
+            }
+        }
+        const auto load = [&](const std::uint32_t* line, std::ptrdiff_t offset, __m256i in) SPAN_AVX2 {
+            const int* at = reinterpret_cast<const int*>(line + base + offset);
+            const __m256i v = inside ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                     : _mm256_maskload_epi32(at, in);
+            return mirrored ? _mm256_permutevar8x32_epi32(v, reverse) : v;
+        };
+        const auto tinting = [&](__m256i v) SPAN_AVX2 {
+            if (!tinted) return v;
+            return _mm256_packus_epi16(mulUn8x16(_mm256_unpacklo_epi8(v, zero), tint),
+                                       mulUn8x16(_mm256_unpackhi_epi8(v, zero), tint));
+        };
+        const __m256i tl = load(m.top, 0, leftIn);
+        __m256i sL, sH;
+        if (texels) {
+            if (_mm256_testz_si256(tl, tl)) continue;
+            if (over && whole && !tinted && d.opacity == 255 && _mm256_testc_si256(tl, alphas)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), tl);  // opaque texels OVER anything
+                continue;
+            }
+            const __m256i t = tinting(tl);
+            sL = _mm256_unpacklo_epi8(t, zero);
+            sH = _mm256_unpackhi_epi8(t, zero);
+        } else {
+            const __m256i tr = m.wx ? load(m.top, 1, rightIn) : zero;
+            const __m256i bl = m.bottomWeight ? load(m.bottom, 0, leftIn) : zero;
+            const __m256i br = m.bottomWeight && m.wx ? load(m.bottom, 1, rightIn) : zero;
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+            if (_mm256_testz_si256(any, any)) continue;
+            // One row's taps across: 16 bits a channel, pixels 0, 1 | 4, 5 (low) and 2, 3 | 6, 7.
+            const auto across = [&](__m256i left, __m256i right, bool high) SPAN_AVX2 {
+                if (!m.wx)
+                    return _mm256_slli_epi16(
+                        high ? _mm256_unpackhi_epi8(left, zero) : _mm256_unpacklo_epi8(left, zero), 7);
+                const __m256i pairs =
+                    high ? _mm256_unpackhi_epi8(left, right) : _mm256_unpacklo_epi8(left, right);
+                return _mm256_maddubs_epi16(pairs, wxBytes);
+            };
+            const __m256i ttl = tinting(tl), ttr = tinting(tr), tbl = tinting(bl), tbr = tinting(br);
+            const __m256i upperL = across(ttl, ttr, false), upperH = across(ttl, ttr, true);
+            const __m256i lowerL = across(tbl, tbr, false), lowerH = across(tbl, tbr, true);
+            const auto down = [&](__m256i upper, __m256i lower, bool high) SPAN_AVX2 {
+                const __m256i p =
+                    high ? _mm256_unpackhi_epi16(upper, lower) : _mm256_unpacklo_epi16(upper, lower);
+                return _mm256_srai_epi32(_mm256_madd_epi16(p, wyPair), 14);
+            };
+            sL = _mm256_packs_epi32(down(upperL, lowerL, false), down(upperL, lowerL, true));
+            sH = _mm256_packs_epi32(down(upperH, lowerH, false), down(upperH, lowerH, true));
+        }
+        if (d.opacity != 255) {
+            sL = mulUn8x16(sL, opacity);
+            sH = mulUn8x16(sH, opacity);
+        }
+        int* out = reinterpret_cast<int*>(row + x);
+        if (over && whole) {
+            // Eight opaque samples OVER anything are the samples.
+            const __m256i samples = _mm256_packus_epi16(sL, sH);
+            if (_mm256_testc_si256(samples, alphas)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), samples);
+                continue;
+            }
+        }
+        const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))
+                                   : _mm256_maskload_epi32(out, inRow);
+        const __m256i result = avx2Store(d.op, sL, sH, dest);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
+        else
+            _mm256_maskstore_epi32(out, inRow, result);
+    }
+}
+
+SPAN_AVX2 void avx2TurnedRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin,
+                              int columnEnd, int rowBegin, int rowEnd) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i width = _mm256_set1_epi32(d.width), height = _mm256_set1_epi32(d.height);
@@ -145,7 +445,7 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
     const __m256i stride = _mm256_set1_epi32(d.stride);
     const __m256i one = _mm256_set1_epi32(1), strideOne = _mm256_set1_epi32(d.stride + 1);
     const __m256i weightMask = _mm256_set1_epi32(0x7f), w128 = _mm256_set1_epi32(128);
-    const __m256i w128x16 = _mm256_set1_epi16(128), full = _mm256_set1_epi16(255);
+    const __m256i w128x16 = _mm256_set1_epi16(128);
     // Each pixel's 32-bit weight copied into its four 16-bit channels, for the
     // low and high halves that unpacking bytes gives.
     const __m256i spreadLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0,
@@ -163,7 +463,12 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
     const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
                                                 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     const __m256i pickBase = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4);
-    const __m256i stepX = _mm256_set1_epi32(d.xx * 8), stepY = _mm256_set1_epi32(d.yx * 8);
+    // A group's first sample point comes from 64-bit sums: eight pixels'
+    // step can pass 32 bits where a big picture lands on a tiny frame. The
+    // lanes add k xx (k < 8) in wrapping 32-bit lanes; a lane inside the row
+    // samples a point that fits (the renderer checks the box), and the others
+    // are masked.
+    const std::int64_t stepX = std::int64_t{d.xx} * 8, stepY = std::int64_t{d.yx} * 8;
     const __m256i laneX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(d.xx));
     const __m256i laneY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(d.yx));
 
@@ -171,11 +476,10 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
         const RowSpan r = footprint(d, y, columnBegin, columnEnd);
         std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * targetStride;
         int x = r.begin;
-        __m256i sx = _mm256_add_epi32(
-            _mm256_set1_epi32(static_cast<std::int32_t>(r.sx + std::int64_t{d.xx} * x)), laneX);
-        __m256i sy = _mm256_add_epi32(
-            _mm256_set1_epi32(static_cast<std::int32_t>(r.sy + std::int64_t{d.yx} * x)), laneY);
-        for (; x < r.end; x += 8) {
+        std::int64_t groupX = r.sx + std::int64_t{d.xx} * x, groupY = r.sy + std::int64_t{d.yx} * x;
+        for (; x < r.end; x += 8, groupX += stepX, groupY += stepY) {
+            const __m256i sx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(groupX)), laneX);
+            const __m256i sy = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(groupY)), laneY);
             // The last pixels of a row take a partial group: lanes past the end
             // neither read the picture nor touch the target.
             const bool whole = x + 8 <= r.end;
@@ -183,8 +487,6 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
             const __m256i x1 = _mm256_srai_epi32(sx, 16), y1 = _mm256_srai_epi32(sy, 16);
             const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(sx, 9), weightMask);
             const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(sy, 9), weightMask);
-            sx = _mm256_add_epi32(sx, stepX);
-            sy = _mm256_add_epi32(sy, stepY);
             __m256i sL, sH;
             if (d.quads) {
                 // One 16-byte load a pixel: its four taps, laid out beforehand.
@@ -282,25 +584,7 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
             int* out = reinterpret_cast<int*>(row + x);
             const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))
                                        : _mm256_maskload_epi32(out, inRow);
-            __m256i result;
-            switch (d.op) {
-                case SpanDraw::Op::Over: {
-                    const __m256i dL =
-                        mulUn8x16(_mm256_unpacklo_epi8(dest, zero), _mm256_sub_epi16(full, alphaOf(sL)));
-                    const __m256i dH =
-                        mulUn8x16(_mm256_unpackhi_epi8(dest, zero), _mm256_sub_epi16(full, alphaOf(sH)));
-                    result = _mm256_adds_epu8(_mm256_packus_epi16(sL, sH), _mm256_packus_epi16(dL, dH));
-                    break;
-                }
-                case SpanDraw::Op::Add:
-                    result = _mm256_adds_epu8(dest, _mm256_packus_epi16(sL, sH));
-                    break;
-                default:
-                    sL = mulUn8x16(sL, alphaOf(sL));
-                    sH = mulUn8x16(sH, alphaOf(sH));
-                    result = _mm256_adds_epu8(dest, _mm256_packus_epi16(sL, sH));
-                    break;
-            }
+            const __m256i result = avx2Store(d.op, sL, sH, dest);
             if (whole)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
             else
@@ -309,12 +593,77 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
     }
 }
 
-bool detectAvx2() {
+void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+              int rowBegin, int rowEnd) {
+    if (isMove(d))
+        movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, true, avx2MovedSpan);
+    else
+        avx2TurnedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+}
+
+bool cpuHasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
+#endif  // MAKEOVER_SPAN_X86
 
+// The reference, a pixel at a time.
+void referenceRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+                   int rowBegin, int rowEnd) {
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const RowSpan r = footprint(d, y, columnBegin, columnEnd);
+        scalarRow(d, target + static_cast<std::ptrdiff_t>(y) * targetStride, r, r.begin);
+    }
+}
+
+// The portable kernel: moved pictures by their own loops, the rest by the reference.
+void portableRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+                  int rowBegin, int rowEnd) {
+    if (isMove(d))
+        portableMovedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+    else
+        referenceRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+}
+
+// Every kernel, the one place that knows which a build has and which this
+// CPU runs. A new kernel is a row here, under its target's guard.
+using Rows = void (*)(const SpanDraw&, std::uint32_t*, int, int, int, int, int);
+struct Kernel {
+    SpanKernel kernel;
+    Rows rows;
+    bool (*runs)();  // on this CPU
+};
+constexpr Kernel kKernels[] = {
+    {SpanKernel::Portable, portableRows, [] { return true; }},
+#if MAKEOVER_SPAN_X86
+    {SpanKernel::Avx2, avx2Rows, [] { return cpuHasAvx2(); }},
+#endif
+};
+
+const Kernel* kernelOf(SpanKernel kernel) {
+    for (const Kernel& k : kKernels)
+        if (k.kernel == kernel) return &k;
+    return nullptr;
+}
+
+// The last kernel of the table that this CPU runs: the fastest.
+const Kernel* bestKernel() {
+    static const Kernel* const best = [] {
+        const Kernel* found = &kKernels[0];
+        for (const Kernel& k : kKernels)
+            if (k.runs()) found = &k;
+        return found;
+    }();
+    return best;
+}
+
+std::atomic<const Kernel*> chosen{nullptr};  // null: the best
 std::atomic<bool> enabled{true};
+
+const Kernel& current() {
+    const Kernel* k = chosen.load(std::memory_order_relaxed);
+    return k ? *k : *bestKernel();
+}
 
 }  // namespace
 
@@ -353,9 +702,30 @@ void spanFootprint(const SpanDraw& draw, int y, int& begin, int& end) {
     end = r.end;
 }
 
-bool spanCompositorAvailable() {
-    static const bool available = detectAvx2();
-    return available;
+SpanKernel spanKernel() {
+    return current().kernel;
+}
+
+const char* spanKernelName(SpanKernel kernel) {
+    switch (kernel) {
+        case SpanKernel::Portable:
+            return "portable";
+        case SpanKernel::Avx2:
+            return "avx2";
+    }
+    return "?";
+}
+
+bool spanKernelRuns(SpanKernel kernel) {
+    const Kernel* k = kernelOf(kernel);
+    return k && k->runs();
+}
+
+bool setSpanKernel(SpanKernel kernel) {
+    const Kernel* k = kernelOf(kernel);
+    if (!k || !k->runs()) return false;
+    chosen = k == bestKernel() ? nullptr : k;
+    return true;
 }
 
 void setSpanCompositorEnabled(bool on) {
@@ -363,24 +733,17 @@ void setSpanCompositorEnabled(bool on) {
 }
 
 bool spanCompositorEnabled() {
-    return enabled && spanCompositorAvailable();
+    return enabled;
 }
 
 void compositeSpans(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,
                     int columnEnd, int rowBegin, int rowEnd) {
-    if (!spanCompositorAvailable()) {
-        compositeSpansScalar(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
-        return;
-    }
-    avx2Rows(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+    current().rows(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
 }
 
 void compositeSpansScalar(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,
                           int columnEnd, int rowBegin, int rowEnd) {
-    for (int y = rowBegin; y < rowEnd; ++y) {
-        const RowSpan r = footprint(draw, y, columnBegin, columnEnd);
-        scalarRow(draw, target + static_cast<std::ptrdiff_t>(y) * targetStride, r, r.begin);
-    }
+    referenceRows(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
 }
 
 }  // namespace engine

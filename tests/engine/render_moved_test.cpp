@@ -1,0 +1,166 @@
+// Pictures only moved (whole or fractional positions, mirrored or not): the
+// span compositor and pixman give the same pixels for every blend pair, tint
+// and opacity, across the canvas's edges, and for a frame of them shared out
+// in bands to any number of threads; the erase stamp and the overlay drawn
+// under a photo take the span compositor.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/render/Canvas.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/SpanCompositor.h"
+#include "engine/render/Texture.h"
+#include "engine/render/WorkerPool.h"
+#include "engine/scene/Director.h"
+#include "render_sheet.h"
+
+namespace {
+
+using namespace render_sheet;
+using engine::AffineTransform;
+using engine::BlendFunc;
+using engine::Color3B;
+
+struct RenderMoved : ::testing::Test {
+    static void use(int threads, bool span) {
+        engine::WorkerPool::instance().setThreads(threads);
+        engine::setSpanCompositorEnabled(span);
+    }
+    void TearDown() override {
+        use(0, true);
+        engine::AutoreleasePool::instance().drain();
+    }
+};
+
+struct Look {
+    Color3B tint;
+    std::uint8_t opacity;
+};
+constexpr Look kLooks[] = {{Color3B::white(), 255}, {Color3B::white(), 97}, {Color3B{90, 200, 250}, 140}};
+
+TEST_F(RenderMoved, SpanCompositorAndPixmanGiveTheSamePixelsForEveryBlendPair) {
+    constexpr int kTexW = 29, kTexH = 13;
+    const Sheet sheet(8, 70, 50, kTexW, kTexH);
+    // Canvas points of the picture's bottom left: inside, at whole pixels,
+    // and across each edge of the canvas.
+    const engine::Vec2 places[] = {
+        {20.3f, 17.6f}, {31, 12}, {-5.25f, 40.8f}, {60.5f, -3.125f}, {7.0f, 44.5f}};
+    int drawn = 0;
+    for (const engine::Vec2 at : places)
+        for (auto [flipX, flipY] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+            for (BlendFactor src : kFactors)
+                for (BlendFactor dst : kFactors)
+                    for (const Look& look : kLooks) {
+                        const BlendFunc blend{src, dst};
+                        SCOPED_TRACE(testing::Message()
+                                     << "at " << at.x << ", " << at.y << ", flips " << flipX << flipY
+                                     << ", blend (" << engine::glName(src) << ", " << engine::glName(dst)
+                                     << "), opacity " << int{look.opacity});
+                        auto draw = [&](Canvas& c) {
+                            c.drawTexture(*sheet.texture, AffineTransform::translation(at.x, at.y), look.tint,
+                                          look.opacity, blend, flipX, flipY);
+                        };
+                        use(1, false);
+                        const Pixels pixman = sheet.drawn(draw);
+                        use(1, true);
+                        const Pixels span = sheet.drawn(draw);
+                        ASSERT_EQ(span, pixman);
+                        drawn += pixman != sheet.background;
+                    }
+    EXPECT_GT(drawn, 5 * 4 * 80 * 3) << "most pairs change the target";
+}
+
+// Paint into a photo needs no pixman: the erase stamp and the overlay take
+// the span compositor wherever they are, as does a plain picture at a
+// fraction of a pixel; a plain picture at a whole pixel is pixman's copy loop.
+TEST_F(RenderMoved, TheEraseStampAndTheOverlayTakeTheSpanCompositor) {
+    const Sheet sheet(9, 40, 40, 11, 7);
+    RefPtr<Texture> target = textureOf(sheet.background, sheet.width, sheet.height);
+    const BlendFunc overlay{BlendFactor::OneMinusDstAlpha, BlendFactor::One};
+    using Path = engine::DrawCommand::Path;
+    const struct {
+        BlendFunc blend;
+        engine::Vec2 at;
+        Color3B tint;
+        Path path;
+    } cases[] = {
+        {BlendFunc::erase(), {3.5f, 4.25f}, Color3B::white(), Path::Span},
+        {BlendFunc::erase(), {10, 12}, Color3B::white(), Path::Span},
+        {overlay, {3.5f, 4.25f}, Color3B::white(), Path::Span},
+        {overlay, {10, 12}, Color3B::white(), Path::Span},
+        {BlendFunc::premultiplied(), {3.5f, 4.25f}, Color3B::white(), Path::Span},
+        {BlendFunc::premultiplied(), {10, 12}, {200, 100, 50}, Path::Span},
+        {BlendFunc::premultiplied(), {10, 12}, Color3B::white(), Path::Pixman},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(target.get());
+        canvas.drawTexture(*sheet.texture, AffineTransform::translation(c.at.x, c.at.y), c.tint, 255,
+                           c.blend);
+        ASSERT_TRUE(canvas.recorded());
+        ASSERT_EQ(canvas.recorded()->commands.size(), 1u);
+        EXPECT_EQ(canvas.recorded()->commands[0].path, c.path)
+            << "blend (" << engine::glName(c.blend.src) << ", " << engine::glName(c.blend.dst) << ") at "
+            << c.at.x << ", " << c.at.y;
+    }
+}
+
+// A photo's worth of stamps at 768 x 1024: pictures moved to fractional and
+// whole positions, tinted, faded, mirrored, erased through and drawn under,
+// over every band of rows.
+TEST_F(RenderMoved, EveryThreadCountGivesTheSamePixels) {
+    constexpr int kW = 768, kH = 1024;
+    std::mt19937 rng(12);
+    const Pixels background = randomPixels(rng, kW, kH);
+    std::vector<RefPtr<Texture>> pictures;
+    for (auto [w, h] : {std::pair{120, 90}, {57, 33}, {8, 8}, {300, 41}, {1, 17}})
+        pictures.push_back(textureOf(randomPixels(rng, w, h), w, h));
+    struct Stamp {
+        int picture;
+        float x, y;
+        Look look;
+        BlendFunc blend;
+        bool flipX, flipY;
+    };
+    std::vector<Stamp> stamps;
+    std::uniform_real_distribution<float> x(-60, kW + 10), y(-60, kH + 10);
+    std::uniform_int_distribution<int> picture(0, static_cast<int>(pictures.size()) - 1), kind(0, 9);
+    const BlendFunc blends[] = {BlendFunc::premultiplied(),
+                                BlendFunc::erase(),
+                                {BlendFactor::OneMinusDstAlpha, BlendFactor::One},
+                                {BlendFactor::SrcAlpha, BlendFactor::One},
+                                {BlendFactor::One, BlendFactor::One}};
+    for (int i = 0; i < 600; ++i) {
+        const int k = kind(rng);
+        Stamp s{picture(rng), x(rng), y(rng), kLooks[k % 3], blends[k % 5], k == 3, k == 7};
+        if (k == 9) s.x = std::round(s.x), s.y = std::round(s.y);
+        stamps.push_back(s);
+    }
+    auto draw = [&](Canvas& c) {
+        for (const Stamp& s : stamps)
+            c.drawTexture(*pictures[static_cast<std::size_t>(s.picture)],
+                          AffineTransform::translation(s.x, s.y), s.look.tint, s.look.opacity, s.blend,
+                          s.flipX, s.flipY);
+    };
+    use(1, false);
+    const Pixels want = drawnOver(background, kW, kH, draw);
+    EXPECT_NE(want, background);
+    const engine::SpanKernel best = engine::spanKernel();
+    for (engine::SpanKernel kernel : {engine::SpanKernel::Portable, engine::SpanKernel::Avx2}) {
+        if (!engine::setSpanKernel(kernel)) continue;
+        for (auto [threads, span] : {std::pair{1, true}, {2, true}, {3, true}, {8, true}, {8, false}}) {
+            SCOPED_TRACE(testing::Message() << engine::spanKernelName(kernel) << ", " << threads
+                                            << " threads, span compositor " << span);
+            use(threads, span);
+            const Pixels got = drawnOver(background, kW, kH, draw);
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+            EXPECT_EQ(differ, 0u);
+        }
+    }
+    engine::setSpanKernel(best);
+}
+
+}  // namespace
