@@ -499,17 +499,34 @@ public final class BridgeTest {
 
     // ---- a second game in the same process ----------------------------------
 
+    /** From the title through level select into the level on show; the activity's class. */
+    private static String playLevelOnShow() {
+        frames(120);                       // Play grows in
+        tap(593.7f, 1024f - 537.93f);
+        frames(90 + 36);                   // level select opens and slides in
+        tap(384f, 1024f - 512f);           // its thumbnail
+        frames(60);
+        return GameBridge.sceneName();
+    }
+
+    private static boolean sent(List<String> calls, String call) {
+        return calls.contains(call);
+    }
+
     private static void fresh() throws Exception {
         check(start(null), "game 1 starts");
         frames(200);
-        check(GameBridge.testSetGlobal("Hair_No", "3") && GameBridge.testSetGlobal("isSoundOnOff", "true")
-                  && GameBridge.testSetGlobal("Current_level", "4"),
-              "game 1 leaves a hair choice, the effects muted and level 4 in its globals");
-        GameBridge.testPlayEffect("tap.mp3", false, 1f, 0f, 1f);
+        check(GameBridge.testSetGlobal("isSoundOnOff", "true"), "game 1 mutes its effects (as the settings panel's Sound does)");
+        int mark = HostAudio.calls().size();
+        String level = playLevelOnShow();
+        check(level.equals("Spa") && sent(audioSince(mark), "setEffectsVolume 0.0"),
+              "game 1 plays the spa (" + level + ") muted " + audioSince(mark));
+        check(GameBridge.testSetGlobal("Hair_No", "3") && GameBridge.testSetGlobal("Current_level", "4"),
+              "and leaves a hair choice and level 4 in its globals");
         GameBridge.stop();
         Files.writeString(writable.resolve("defaults.json"), "{\"kept\": 7}");
 
-        int mark = HostAudio.calls().size();
+        mark = HostAudio.calls().size();
         check(start(null), "game 2 starts in the same process");
         check(GameBridge.testGlobal("Hair_No").equals("11") && GameBridge.testGlobal("isSoundOnOff").equals("false")
                   && GameBridge.testGlobal("Current_level").equals("1"),
@@ -523,19 +540,18 @@ public final class BridgeTest {
         check(sound.size() == 2 && sound.get(0).startsWith("playMusic gloamvale_midnight_BG_Sound.mp3 /")
                   && sound.get(0).endsWith("/gloamvale_midnight_BG_Sound.mp3 true")
                   && sound.get(1).equals("setMusicVolume 0.4"),
-              "the sound starts as at a first launch " + audioSince(mark));
+              "the sound starts as at a first launch " + sound);
         check(GameBridge.testPlayEffect("tap.mp3", false, 1f, 0f, 1f) == 1, "effect ids count from 1 again");
+        frames(200);
+        mark = HostAudio.calls().size();
+        level = playLevelOnShow();
+        check(level.equals("Spa"), "game 2's Play opens level 1, the spa (" + level + ")");
+        check(sent(audioSince(mark), "setEffectsVolume 1.0") && !sent(audioSince(mark), "setEffectsVolume 0.0"),
+              "with its effects on " + audioSince(mark));
         GameBridge.stop();
         String defaults = Files.readString(writable.resolve("defaults.json"));
         check(defaults.contains("\"kept\"") && defaults.contains("AdScaleRatio"),
               "the user defaults file is what carries over, read again at the start (" + defaults.trim() + ")");
-
-        // The same in a game that reached the title and muted itself through its own store of state.
-        check(start(null), "game 3 starts");
-        frames(200);
-        check(GameBridge.sceneName().equals("MainScreen") && GameBridge.testGlobal("Body_No").equals("1"),
-              "and reaches the title");
-        GameBridge.stop();
     }
 
     // ---- threads -----------------------------------------------------------
