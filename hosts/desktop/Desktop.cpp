@@ -244,11 +244,11 @@ int runDesktop(const Options& options) {
         SDL_Quit();
         return 1;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // The frame is drawn on the CPU already: SDL's software renderer only
-    // scales it into the window, where a GL renderer without a GPU (a virtual
-    // display, a remote desktop) would spend several cores on its threads.
-    // The window's own pixels, not a GL texture standing in for them.
+    // The frame is drawn on the CPU already, at its size on screen: SDL's
+    // software renderer only copies it into the window's own pixels, where a
+    // GL renderer without a GPU (a virtual display, a remote desktop) would
+    // spend several cores on its threads. Nor may SDL put a GL texture behind
+    // the window's pixels.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     auto screen = renderer ? std::make_unique<Screen>(renderer, frameW, frameH) : nullptr;
@@ -367,7 +367,7 @@ int runDesktop(const Options& options) {
             screen->invalidate();
             continue;
         }
-        // Without vsync (software renderers) pace the loop to the refresh.
+        // The software renderer has no vsync: pace the loop to the refresh.
         double spent =
             static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(ticksPerSecond);
         if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
