@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "hosts/common/Options.h"
+#if MAKEOVER_DESKTOP
 #include "hosts/desktop/Desktop.h"
+#endif
 #include "hosts/runner/Runner.h"
 #include "hosts/runner/Script.h"
 
@@ -19,5 +21,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->headless) return makeover::runHeadless(*options);
+#if MAKEOVER_DESKTOP
     return makeover::runDesktop(*options);
+#else
+    std::fputs("makeover: this build has no desktop window (MAKEOVER_DESKTOP=OFF); run it with --headless\n",
+               stderr);
+    return 2;
+#endif
 }

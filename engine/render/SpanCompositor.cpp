@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 namespace engine {
 
@@ -274,6 +275,7 @@ void portableMovedRows(const SpanDraw& d, std::uint32_t* target, int targetStrid
 // baseline, run only when the CPU says it has it (see the kernel table).
 // Their byte shuffles take the x86 order of a pixel's bytes in memory.
 #define SPAN_AVX2 __attribute__((target("avx2")))
+static_assert(std::endian::native == std::endian::little, "the x86 kernels unpack pixels little-endian");
 
 SPAN_AVX2 inline __m256i mulUn8x16(__m256i a, __m256i b) {
     __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80));
@@ -435,8 +437,11 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
     }
 }
 
-SPAN_AVX2 void avx2TurnedRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin,
-                              int columnEnd, int rowBegin, int rowEnd) {
+// Aligned to a cache line: where the linker happened to put it moved the
+// frame's figures by a few per cent.
+SPAN_AVX2 __attribute__((aligned(64))) void avx2TurnedRows(const SpanDraw& d, std::uint32_t* target,
+                                                           int targetStride, int columnBegin, int columnEnd,
+                                                           int rowBegin, int rowEnd) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i width = _mm256_set1_epi32(d.width), height = _mm256_set1_epi32(d.height);
@@ -463,12 +468,14 @@ SPAN_AVX2 void avx2TurnedRows(const SpanDraw& d, std::uint32_t* target, int targ
     const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
                                                 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     const __m256i pickBase = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4);
-    // A group's first sample point comes from 64-bit sums: eight pixels'
-    // step can pass 32 bits where a big picture lands on a tiny frame. The
-    // lanes add k xx (k < 8) in wrapping 32-bit lanes; a lane inside the row
-    // samples a point that fits (the renderer checks the box), and the others
+    // Eight pixels' step passes 32 bits where a big picture lands on a tiny
+    // frame: it is worked out in 64 bits, and the lanes take it modulo 2^32.
+    // Their adds wrap, and a lane inside the row ends on a sample point that
+    // fits (the renderer checks the box), so its sum is exact; the others
     // are masked.
-    const std::int64_t stepX = std::int64_t{d.xx} * 8, stepY = std::int64_t{d.yx} * 8;
+    const std::int64_t stepX64 = std::int64_t{d.xx} * 8, stepY64 = std::int64_t{d.yx} * 8;
+    const __m256i stepX = _mm256_set1_epi32(static_cast<std::int32_t>(stepX64));
+    const __m256i stepY = _mm256_set1_epi32(static_cast<std::int32_t>(stepY64));
     const __m256i laneX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(d.xx));
     const __m256i laneY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(d.yx));
 
@@ -476,10 +483,11 @@ SPAN_AVX2 void avx2TurnedRows(const SpanDraw& d, std::uint32_t* target, int targ
         const RowSpan r = footprint(d, y, columnBegin, columnEnd);
         std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * targetStride;
         int x = r.begin;
-        std::int64_t groupX = r.sx + std::int64_t{d.xx} * x, groupY = r.sy + std::int64_t{d.yx} * x;
-        for (; x < r.end; x += 8, groupX += stepX, groupY += stepY) {
-            const __m256i sx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(groupX)), laneX);
-            const __m256i sy = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(groupY)), laneY);
+        __m256i sx = _mm256_add_epi32(
+            _mm256_set1_epi32(static_cast<std::int32_t>(r.sx + std::int64_t{d.xx} * x)), laneX);
+        __m256i sy = _mm256_add_epi32(
+            _mm256_set1_epi32(static_cast<std::int32_t>(r.sy + std::int64_t{d.yx} * x)), laneY);
+        for (; x < r.end; x += 8) {
             // The last pixels of a row take a partial group: lanes past the end
             // neither read the picture nor touch the target.
             const bool whole = x + 8 <= r.end;
@@ -487,6 +495,8 @@ SPAN_AVX2 void avx2TurnedRows(const SpanDraw& d, std::uint32_t* target, int targ
             const __m256i x1 = _mm256_srai_epi32(sx, 16), y1 = _mm256_srai_epi32(sy, 16);
             const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(sx, 9), weightMask);
             const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(sy, 9), weightMask);
+            sx = _mm256_add_epi32(sx, stepX);
+            sy = _mm256_add_epi32(sy, stepY);
             __m256i sL, sH;
             if (d.quads) {
                 // One 16-byte load a pixel: its four taps, laid out beforehand.
