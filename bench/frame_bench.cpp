@@ -263,7 +263,7 @@ const bool registered = [] {
                                      [name](benchmark::State& state) { frame(state, name); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(15);
+            ->Iterations(30);
     return true;
 }();
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <type_traits>
 
 namespace engine {
 
@@ -118,12 +119,12 @@ inline void store(SpanDraw::Op op, std::uint32_t opacity, std::uint32_t s, std::
     }
 }
 
-inline void pixel(const SpanDraw& d, std::uint32_t* out, std::int32_t sx, std::int32_t sy) {
-    const int x1 = sx >> 16, y1 = sy >> 16;
-    const std::uint32_t wx = (sx >> 9) & 0x7f, wy = (sy >> 9) & 0x7f;
-    std::uint32_t tl = texel(d, x1, y1), tr = texel(d, x1 + 1, y1);
-    std::uint32_t bl = texel(d, x1, y1 + 1), br = texel(d, x1 + 1, y1 + 1);
-    if (d.texelTint != 0xffffffffu) {
+// The bilinear sample of four taps (each tinted first when asked): the left
+// and right columns by the row weights, then across by (128 - wx, wx).
+inline std::uint32_t filtered(const SpanDraw& d, bool tinted, std::uint32_t tl, std::uint32_t tr,
+                              std::uint32_t bl, std::uint32_t br, std::uint32_t wt, std::uint32_t wb,
+                              std::uint32_t wx) {
+    if (tinted) {
         tl = mulChannels(tl, d.texelTint);
         tr = mulChannels(tr, d.texelTint);
         bl = mulChannels(bl, d.texelTint);
@@ -131,10 +132,18 @@ inline void pixel(const SpanDraw& d, std::uint32_t* out, std::int32_t sx, std::i
     }
     std::uint32_t s = 0;
     for (int c = 0; c < 4; ++c) {
-        const std::uint32_t top = channel(tl, c) * (128 - wy) + channel(bl, c) * wy;
-        const std::uint32_t bottom = channel(tr, c) * (128 - wy) + channel(br, c) * wy;
-        s |= ((top * (128 - wx) + bottom * wx) >> 14) << (8 * c);
+        const std::uint32_t left = channel(tl, c) * wt + channel(bl, c) * wb;
+        const std::uint32_t right = channel(tr, c) * wt + channel(br, c) * wb;
+        s |= ((left * (128 - wx) + right * wx) >> 14) << (8 * c);
     }
+    return s;
+}
+
+inline void pixel(const SpanDraw& d, std::uint32_t* out, std::int32_t sx, std::int32_t sy) {
+    const int x1 = sx >> 16, y1 = sy >> 16;
+    const std::uint32_t wx = (sx >> 9) & 0x7f, wy = (sy >> 9) & 0x7f;
+    const std::uint32_t s = filtered(d, d.texelTint != 0xffffffffu, texel(d, x1, y1), texel(d, x1 + 1, y1),
+                                     texel(d, x1, y1 + 1), texel(d, x1 + 1, y1 + 1), 128 - wy, wy, wx);
     store(d.op, d.opacity, s, out);
 }
 
@@ -194,48 +203,42 @@ bool movedRow(const SpanDraw& d, const RowSpan& r, Moved& m) {
 // of integer arithmetic that compilers vectorise.
 template <SpanDraw::Op kOp, bool kTinted>
 void movedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* row, int from, int to) {
-    const std::uint32_t wt = m.topWeight, wb = m.bottomWeight, wr = m.wx, wl = 128 - m.wx;
     for (int x = from; x < to; ++x) {
         const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(m.first + std::int64_t{m.step} * x);
-        std::uint32_t tl = m.top[c], tr = m.top[c + 1], bl = m.bottom[c], br = m.bottom[c + 1];
-        if (kTinted) {
-            tl = mulChannels(tl, d.texelTint);
-            tr = mulChannels(tr, d.texelTint);
-            bl = mulChannels(bl, d.texelTint);
-            br = mulChannels(br, d.texelTint);
-        }
-        std::uint32_t s = 0;
-        for (int k = 0; k < 4; ++k) {
-            const std::uint32_t left = channel(tl, k) * wt + channel(bl, k) * wb;
-            const std::uint32_t right = channel(tr, k) * wt + channel(br, k) * wb;
-            s |= ((left * wl + right * wr) >> 14) << (8 * k);
-        }
+        const std::uint32_t s = filtered(d, kTinted, m.top[c], m.top[c + 1], m.bottom[c], m.bottom[c + 1],
+                                         m.topWeight, m.bottomWeight, m.wx);
         store(kOp, d.opacity, s, row + x);
     }
 }
 
 using MovedSpan = void (*)(const SpanDraw&, const Moved&, std::uint32_t*, int, int);
+// A kernel: rows [rowBegin, rowEnd) of the target, columns [columnBegin, columnEnd).
+using Rows = void (*)(const SpanDraw&, std::uint32_t*, int, int, int, int, int);
 
-template <SpanDraw::Op kOp>
-MovedSpan movedSpanOf(bool tinted) {
-    return tinted ? movedSpan<kOp, true> : movedSpan<kOp, false>;
+// f(std::integral_constant<SpanDraw::Op, op>{}): a kernel built for the operator.
+template <class F>
+auto forOp(SpanDraw::Op op, F&& f) {
+    using Op = SpanDraw::Op;
+    switch (op) {
+        case Op::Add:
+            return f(std::integral_constant<Op, Op::Add>{});
+        case Op::AddSelfMasked:
+            return f(std::integral_constant<Op, Op::AddSelfMasked>{});
+        case Op::OutReverse:
+            return f(std::integral_constant<Op, Op::OutReverse>{});
+        case Op::OverReverse:
+            return f(std::integral_constant<Op, Op::OverReverse>{});
+        case Op::Over:
+            break;
+    }
+    return f(std::integral_constant<Op, Op::Over>{});
 }
 
 MovedSpan movedSpanFor(const SpanDraw& d) {
     const bool tinted = d.texelTint != 0xffffffffu;
-    switch (d.op) {
-        case SpanDraw::Op::Over:
-            return movedSpanOf<SpanDraw::Op::Over>(tinted);
-        case SpanDraw::Op::Add:
-            return movedSpanOf<SpanDraw::Op::Add>(tinted);
-        case SpanDraw::Op::AddSelfMasked:
-            return movedSpanOf<SpanDraw::Op::AddSelfMasked>(tinted);
-        case SpanDraw::Op::OutReverse:
-            return movedSpanOf<SpanDraw::Op::OutReverse>(tinted);
-        case SpanDraw::Op::OverReverse:
-            return movedSpanOf<SpanDraw::Op::OverReverse>(tinted);
-    }
-    return movedSpanOf<SpanDraw::Op::Over>(tinted);
+    return forOp(d.op, [&](auto op) -> MovedSpan {
+        return tinted ? movedSpan<op.value, true> : movedSpan<op.value, false>;
+    });
 }
 
 // Every row of a moved picture by inner(d, m, row, begin, end): the whole
@@ -321,10 +324,38 @@ SPAN_AVX2 inline __m256i avx2Store(SpanDraw::Op op, __m256i sL, __m256i sH, __m2
     return dest;
 }
 
+// Eight filtered samples (lanes past inRow left alone) at the draw's
+// opacity, taken onto the target's pixels at out by the operator.
+template <SpanDraw::Op kOp>
+SPAN_AVX2 inline void avx2Finish(const SpanDraw& d, __m256i sL, __m256i sH, int* out, bool whole,
+                                 __m256i inRow) {
+    if (d.opacity != 255) {
+        const __m256i opacity = _mm256_set1_epi16(d.opacity);
+        sL = mulUn8x16(sL, opacity);
+        sH = mulUn8x16(sH, opacity);
+    }
+    if (kOp == SpanDraw::Op::Over && whole) {
+        // Eight opaque samples OVER anything are the samples.
+        const __m256i samples = _mm256_packus_epi16(sL, sH);
+        if (_mm256_testc_si256(samples, _mm256_set1_epi32(static_cast<int>(0xff000000u)))) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), samples);
+            return;
+        }
+    }
+    const __m256i dest =
+        whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)) : _mm256_maskload_epi32(out, inRow);
+    const __m256i result = avx2Store(kOp, sL, sH, dest);
+    if (whole)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
+    else
+        _mm256_maskstore_epi32(out, inRow, result);
+}
+
 // A moved picture's row, eight pixels at a time: the two rows' taps are
 // plain loads (reversed for a mirrored picture), masked where a tap lies
 // outside the picture, the weights the draw's. Groups whose taps are all
 // transparent change nothing, whatever the operator, and are skipped.
+template <SpanDraw::Op kOp, bool kTinted, bool kMirrored>
 SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* row, int from, int to) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -339,12 +370,11 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
     const __m256i wyPair = _mm256_set1_epi32(static_cast<int>((m.bottomWeight << 16) | m.topWeight));
     // At a whole-pixel position the sample is the texel itself.
     const bool texels = m.wx == 0 && m.topWeight == 128;
-    const bool tinted = d.texelTint != 0xffffffffu;
+    constexpr bool tinted = kTinted;
     const __m256i tint = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(d.texelTint)), zero);
-    const __m256i opacity = _mm256_set1_epi16(d.opacity);
     const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const bool over = d.op == SpanDraw::Op::Over;
-    const bool mirrored = m.step < 0;
+    constexpr bool over = kOp == SpanDraw::Op::Over;
+    constexpr bool mirrored = kMirrored;
     for (int x = from; x < to; x += 8) {
         const int count = std::min(8, to - x);
         const bool whole = count == 8;
@@ -373,7 +403,7 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
             return mirrored ? _mm256_permutevar8x32_epi32(v, reverse) : v;
         };
         const auto tinting = [&](__m256i v) SPAN_AVX2 {
-            if (!tinted) return v;
+            if constexpr (!tinted) return v;
             return _mm256_packus_epi16(mulUn8x16(_mm256_unpacklo_epi8(v, zero), tint),
                                        mulUn8x16(_mm256_unpackhi_epi8(v, zero), tint));
         };
@@ -414,31 +444,23 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
             sL = _mm256_packs_epi32(down(upperL, lowerL, false), down(upperL, lowerL, true));
             sH = _mm256_packs_epi32(down(upperH, lowerH, false), down(upperH, lowerH, true));
         }
-        if (d.opacity != 255) {
-            sL = mulUn8x16(sL, opacity);
-            sH = mulUn8x16(sH, opacity);
-        }
-        int* out = reinterpret_cast<int*>(row + x);
-        if (over && whole) {
-            // Eight opaque samples OVER anything are the samples.
-            const __m256i samples = _mm256_packus_epi16(sL, sH);
-            if (_mm256_testc_si256(samples, alphas)) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), samples);
-                continue;
-            }
-        }
-        const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))
-                                   : _mm256_maskload_epi32(out, inRow);
-        const __m256i result = avx2Store(d.op, sL, sH, dest);
-        if (whole)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
-        else
-            _mm256_maskstore_epi32(out, inRow, result);
+        avx2Finish<kOp>(d, sL, sH, reinterpret_cast<int*>(row + x), whole, inRow);
     }
+}
+
+// The moved kernel built for this draw's operator, tint and mirror.
+MovedSpan avx2MovedSpanFor(const SpanDraw& d) {
+    const bool tinted = d.texelTint != 0xffffffffu, mirrored = d.xx < 0;
+    return forOp(d.op, [&](auto op) -> MovedSpan {
+        if (tinted)
+            return mirrored ? avx2MovedSpan<op.value, true, true> : avx2MovedSpan<op.value, true, false>;
+        return mirrored ? avx2MovedSpan<op.value, false, true> : avx2MovedSpan<op.value, false, false>;
+    });
 }
 
 // Aligned to a cache line: where the linker happened to put it moved the
 // frame's figures by a few per cent.
+template <SpanDraw::Op kOp, bool kTinted, bool kQuads>
 SPAN_AVX2 __attribute__((aligned(64))) void avx2TurnedRows(const SpanDraw& d, std::uint32_t* target,
                                                            int targetStride, int columnBegin, int columnEnd,
                                                            int rowBegin, int rowEnd) {
@@ -457,9 +479,8 @@ SPAN_AVX2 __attribute__((aligned(64))) void avx2TurnedRows(const SpanDraw& d, st
                                                1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
     const __m256i spreadHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9,
                                                 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-    const bool tinted = d.texelTint != 0xffffffffu;
+    constexpr bool tinted = kTinted;
     const __m256i tint = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(d.texelTint)), zero);
-    const __m256i opacity = _mm256_set1_epi16(d.opacity);
     const int* bits = reinterpret_cast<const int*>(d.bits);
     const auto* quads = reinterpret_cast<const __m128i*>(d.quads);
     const __m256i quadRow = _mm256_set1_epi32(d.width + 1);
@@ -498,7 +519,7 @@ SPAN_AVX2 __attribute__((aligned(64))) void avx2TurnedRows(const SpanDraw& d, st
             sx = _mm256_add_epi32(sx, stepX);
             sy = _mm256_add_epi32(sy, stepY);
             __m256i sL, sH;
-            if (d.quads) {
+            if constexpr (kQuads) {
                 // One 16-byte load a pixel: its four taps, laid out beforehand.
                 // Lanes past the row's end read the first group and are not stored.
                 const __m256i group =
@@ -515,7 +536,7 @@ SPAN_AVX2 __attribute__((aligned(64))) void avx2TurnedRows(const SpanDraw& d, st
                         _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(quads + at[k])),
                                                 _mm_loadu_si128(quads + at[k + 4]), 1);
                     __m256i top = _mm256_unpacklo_epi8(taps, zero), bottom = _mm256_unpackhi_epi8(taps, zero);
-                    if (tinted) {
+                    if constexpr (tinted) {
                         top = mulUn8x16(top, tint);
                         bottom = mulUn8x16(bottom, tint);
                     }
@@ -555,7 +576,7 @@ SPAN_AVX2 __attribute__((aligned(64))) void avx2TurnedRows(const SpanDraw& d, st
                 __m256i trL = _mm256_unpacklo_epi8(tr, zero), trH = _mm256_unpackhi_epi8(tr, zero);
                 __m256i blL = _mm256_unpacklo_epi8(bl, zero), blH = _mm256_unpackhi_epi8(bl, zero);
                 __m256i brL = _mm256_unpacklo_epi8(br, zero), brH = _mm256_unpackhi_epi8(br, zero);
-                if (tinted) {
+                if constexpr (tinted) {
                     tlL = mulUn8x16(tlL, tint), tlH = mulUn8x16(tlH, tint);
                     trL = mulUn8x16(trL, tint), trH = mulUn8x16(trH, tint);
                     blL = mulUn8x16(blL, tint), blH = mulUn8x16(blH, tint);
@@ -586,29 +607,28 @@ SPAN_AVX2 __attribute__((aligned(64))) void avx2TurnedRows(const SpanDraw& d, st
                 sL = _mm256_packs_epi32(_mm256_srai_epi32(p0, 14), _mm256_srai_epi32(p1, 14));
                 sH = _mm256_packs_epi32(_mm256_srai_epi32(p2, 14), _mm256_srai_epi32(p3, 14));
             }
-            if (d.opacity != 255) {
-                sL = mulUn8x16(sL, opacity);
-                sH = mulUn8x16(sH, opacity);
-            }
-
-            int* out = reinterpret_cast<int*>(row + x);
-            const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out))
-                                       : _mm256_maskload_epi32(out, inRow);
-            const __m256i result = avx2Store(d.op, sL, sH, dest);
-            if (whole)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
-            else
-                _mm256_maskstore_epi32(out, inRow, result);
+            avx2Finish<kOp>(d, sL, sH, reinterpret_cast<int*>(row + x), whole, inRow);
         }
     }
+}
+
+// The turned kernel built for this draw's operator, tint and taps.
+Rows avx2TurnedRowsFor(const SpanDraw& d) {
+    const bool tinted = d.texelTint != 0xffffffffu, quads = d.quads != nullptr;
+    return forOp(d.op, [&](auto op) -> Rows {
+        if (tinted)
+            return quads ? avx2TurnedRows<op.value, true, true> : avx2TurnedRows<op.value, true, false>;
+        return quads ? avx2TurnedRows<op.value, false, true> : avx2TurnedRows<op.value, false, false>;
+    });
 }
 
 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
               int rowBegin, int rowEnd) {
     if (isMove(d))
-        movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, true, avx2MovedSpan);
+        movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, true,
+                  avx2MovedSpanFor(d));
     else
-        avx2TurnedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+        avx2TurnedRowsFor(d)(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
 }
 
 bool cpuHasAvx2() {
@@ -637,7 +657,6 @@ void portableRows(const SpanDraw& d, std::uint32_t* target, int targetStride, in
 
 // Every kernel, the one place that knows which a build has and which this
 // CPU runs. A new kernel is a row here, under its target's guard.
-using Rows = void (*)(const SpanDraw&, std::uint32_t*, int, int, int, int, int);
 struct Kernel {
     SpanKernel kernel;
     Rows rows;

@@ -24,16 +24,7 @@ using engine::AffineTransform;
 using engine::BlendFunc;
 using engine::Color3B;
 
-struct RenderMoved : ::testing::Test {
-    static void use(int threads, bool span) {
-        engine::WorkerPool::instance().setThreads(threads);
-        engine::setSpanCompositorEnabled(span);
-    }
-    void TearDown() override {
-        use(0, true);
-        engine::AutoreleasePool::instance().drain();
-    }
-};
+using RenderMoved = RendererTest;
 
 struct Look {
     Color3B tint;
@@ -63,11 +54,8 @@ TEST_F(RenderMoved, SpanCompositorAndPixmanGiveTheSamePixelsForEveryBlendPair) {
                             c.drawTexture(*sheet.texture, AffineTransform::translation(at.x, at.y), look.tint,
                                           look.opacity, blend, flipX, flipY);
                         };
-                        use(1, false);
-                        const Pixels pixman = sheet.drawn(draw);
-                        use(1, true);
-                        const Pixels span = sheet.drawn(draw);
-                        ASSERT_EQ(span, pixman);
+                        const Pixels pixman = drawnBothWays(sheet, draw);
+                        ASSERT_FALSE(HasFailure());
                         drawn += pixman != sheet.background;
                     }
     EXPECT_GT(drawn, 5 * 4 * 80 * 3) << "most pairs change the target";

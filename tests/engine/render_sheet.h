@@ -1,6 +1,9 @@
 #pragma once
-// Random pictures drawn over random targets through a canvas, for the
-// renderer's tests that compare its paths pixel for pixel.
+// Random pictures drawn over random targets through a canvas, and a fixture
+// that puts the renderer's settings back, for the renderer's tests that
+// compare its paths pixel for pixel.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -9,7 +12,10 @@
 #include "engine/core/Ref.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/SpanCompositor.h"
 #include "engine/render/Texture.h"
+#include "engine/render/WorkerPool.h"
+#include "engine/scene/Director.h"
 
 namespace render_sheet {
 
@@ -65,6 +71,27 @@ struct Sheet {
     }
     Pixels drawn(const std::function<void(Canvas&)>& draw) const {
         return drawnOver(background, width, height, draw);
+    }
+};
+
+// Puts the renderer's thread count and compositor back after each test.
+struct RendererTest : ::testing::Test {
+    static void use(int threads, bool span) {
+        engine::WorkerPool::instance().setThreads(threads);
+        engine::setSpanCompositorEnabled(span);
+    }
+    // The sheet with draw done on one thread by pixman alone and by the span
+    // compositor, which must give the same pixels: pixman's.
+    static Pixels drawnBothWays(const Sheet& sheet, const std::function<void(Canvas&)>& draw) {
+        use(1, false);
+        const Pixels pixman = sheet.drawn(draw);
+        use(1, true);
+        EXPECT_EQ(sheet.drawn(draw), pixman);
+        return pixman;
+    }
+    void TearDown() override {
+        use(0, true);
+        engine::AutoreleasePool::instance().drain();
     }
 };
 

@@ -31,17 +31,7 @@ using engine::Texture;
 using engine::TexturedVertex;
 using namespace render_sheet;
 
-// Puts the renderer's thread count and compositor back after each test.
-struct RenderTriangles : ::testing::Test {
-    static void use(int threads, bool span) {
-        engine::WorkerPool::instance().setThreads(threads);
-        engine::setSpanCompositorEnabled(span);
-    }
-    void TearDown() override {
-        use(0, true);
-        engine::AutoreleasePool::instance().drain();
-    }
-};
+using RenderTriangles = RendererTest;
 
 struct Mesh {
     std::vector<TexturedVertex> vertices;
@@ -319,11 +309,8 @@ TEST_F(RenderTriangles, SpanCompositorAndPixmanGiveTheSamePixelsForEveryBlendPai
                     SCOPED_TRACE(testing::Message() << "blend (" << engine::glName(src) << ", "
                                                     << engine::glName(dst) << "), opacity " << int{opacity});
                     auto draw = [&](Canvas& c) { mesh.draw(c, *sheet.texture, tint, opacity, blend); };
-                    use(1, false);
-                    const Pixels pixman = sheet.drawn(draw);
-                    use(1, true);
-                    const Pixels span = sheet.drawn(draw);
-                    ASSERT_EQ(span, pixman);
+                    const Pixels pixman = drawnBothWays(sheet, draw);
+                    ASSERT_FALSE(HasFailure());
                     drawn += pixman != sheet.background;
                 }
     }
