@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -187,7 +189,7 @@ TEST_F(PlatformDefaults, WhatTheStoreDoesNotReadIsWrittenBackUnchanged) {
     EXPECT_EQ(json::parse(readText(store())), after);
 }
 
-TEST_F(PlatformDefaults, OnlyARegularFileOfABoundedSizeAndDepthIsRead) {
+TEST_F(PlatformDefaults, AStoreTooLargeOrTooDeepIsDamaged) {
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -195,8 +197,6 @@ TEST_F(PlatformDefaults, OnlyARegularFileOfABoundedSizeAndDepthIsRead) {
     };
     const std::string deep = std::string(5000, '[') + std::string(5000, ']');
     const Case cases[] = {
-        {"a FIFO", [&] { ASSERT_EQ(mkfifo(store().c_str(), 0644), 0); }, "not a regular file"},
-        {"a directory", [&] { fs::create_directories(store() / "inside"); }, "not a regular file"},
         {"too large",
          [&] {
              std::string big = "{\"LevelComplet\": 1, \"pad\": \"";
@@ -213,7 +213,7 @@ TEST_F(PlatformDefaults, OnlyARegularFileOfABoundedSizeAndDepthIsRead) {
         fs::create_directories(root / "writable");
         c.make();
         logs.clear();
-        defaults().load();  // a FIFO would block here if it were opened for reading as a file
+        defaults().load();
         EXPECT_TRUE(defaults().values().empty());
         EXPECT_EQ(logged(c.logged), 1) << (logs.empty() ? "" : logs.front());
         EXPECT_EQ(logged("kept as"), 1);
@@ -223,6 +223,136 @@ TEST_F(PlatformDefaults, OnlyARegularFileOfABoundedSizeAndDepthIsRead) {
         ASSERT_TRUE(defaults().flush());
         EXPECT_TRUE(fs::is_regular_file(store()));
     }
+}
+
+// Reads the store through a disk that fails as a device can: the store is
+// kept where it is, the run starts with the defaults, and nothing of this run
+// is saved over it.
+class FailingDisk : public engine::DiskReader {
+public:
+    std::function<engine::Result<std::vector<std::uint8_t>>(const std::string&, std::uintmax_t)> fault;
+    int failures = 0;  // how many reads fail; -1: every one
+    int reads = 0;
+    engine::Result<std::vector<std::uint8_t>> read(const std::string& path, std::uintmax_t limit) override {
+        ++reads;
+        if (failures != 0 && path.find("defaults.json") != std::string::npos) {
+            if (failures > 0) --failures;
+            return fault(path, limit);
+        }
+        return DiskReader::read(path, limit);
+    }
+};
+
+TEST_F(PlatformDefaults, AReadErrorIsNotDamageAndLosesNoProgress) {
+    const std::string saved = "{\"LevelComplet\": 2, \"AdScaleRatio\": 1.0}";
+    struct Case {
+        const char* name;
+        int failures;  // of the store's reads
+        std::function<engine::Result<std::vector<std::uint8_t>>(const std::string&, std::uintmax_t)> fault;
+        bool readAtLast;  // a retry reads it
+    };
+    engine::DiskReader disk;
+    auto eio = [](const std::string&, std::uintmax_t) -> engine::Result<std::vector<std::uint8_t>> {
+        return engine::fail(std::strerror(EIO));
+    };
+    std::vector<Case> cases = {
+        {"an error once", 1, eio, true},
+        {"an error every time", -1, eio, false},
+        // Replaced by a directory between the look and the read.
+        {"a directory in its place", -1,
+         [&](const std::string& path, std::uintmax_t limit) {
+             fs::rename(path, path + ".away");
+             fs::create_directory(path);
+             auto r = disk.read(path, limit);
+             fs::remove(path);
+             fs::rename(path + ".away", path);
+             return r;
+         },
+         false},
+    };
+    // A regular file of size 0 that the kernel fills as it is read.
+    if (fs::exists("/proc/self/pagemap"))
+        cases.push_back(
+            {"/proc/self/pagemap", -1,
+             [&](const std::string&, std::uintmax_t limit) { return disk.read("/proc/self/pagemap", limit); },
+             false});
+    // Root reads a file of mode 000 all the same.
+    if (geteuid() != 0)
+        cases.push_back({"no permission", -1,
+                         [&](const std::string& path, std::uintmax_t limit) {
+                             fs::permissions(path, fs::perms::none);
+                             auto r = disk.read(path, limit);
+                             fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+                             return r;
+                         },
+                         false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "writable");
+        fs::create_directories(root / "writable");
+        writeText(store(), saved);
+        auto failing = std::make_shared<FailingDisk>();
+        failing->failures = c.failures;
+        failing->fault = c.fault;
+        engine::Files::instance().setDiskReader(failing);
+        logs.clear();
+        defaults().load();
+        if (c.readAtLast) {
+            EXPECT_EQ(defaults().getInt("LevelComplet"), 2);
+            EXPECT_TRUE(logs.empty()) << logs.front();
+        } else {
+            EXPECT_EQ(defaults().getInt("LevelComplet"), 0);  // the defaults
+            EXPECT_EQ(logged("cannot read"), 1);
+            // The run's first save would have written {"AdScaleRatio": 1.0} over the player's progress.
+            defaults().setFloat("AdScaleRatio", 1.0f);
+            EXPECT_FALSE(defaults().flush());
+            EXPECT_EQ(logged("not saved"), 1);
+        }
+        engine::Files::instance().setDiskReader(nullptr);
+        EXPECT_EQ(readText(store()), saved);
+        EXPECT_FALSE(fs::exists(store().string() + ".damaged"));
+        // The next start reads it.
+        defaults().load();
+        EXPECT_EQ(defaults().getInt("LevelComplet"), 2);
+    }
+}
+
+// Values the store cannot hold as an int or a float, and text JSON cannot
+// carry, beside the game's own key.
+TEST_F(PlatformDefaults, AValueTheStoreCannotHoldDamagesNothingElse) {
+    writeText(store(), R"({"LevelComplet": 2, "big": 1.2345678901234567890e29, "long": -9223372036854775809,
+        "tiny": 4.9e-324, "ratio": 1.50, "beyond": 1e400, "exact": 100000000000000000000000000001,
+        "lone": "\ud800", "pair": "\ud83d\ude00", "deep": [1, {"x": "\udc00"}], "bytes": ")"
+                       "\xff\xfe"
+                       R"(", "\ud800key": 1, "text": "Ana"})");
+    defaults().load();
+    EXPECT_EQ(defaults().getInt("LevelComplet"), 2);
+    EXPECT_FLOAT_EQ(defaults().getFloat("ratio"), 1.5f);
+    EXPECT_EQ(defaults().getInt("long", -1), -1);
+    EXPECT_EQ(defaults().getFloat("beyond", -1), -1);
+    EXPECT_EQ(logged("damaged"), 0);
+    // Each key whose text is not Unicode goes alone, with its own line.
+    for (const char* dropped : {"\"lone\"", "\"deep\"", "\"bytes\"", "\"\\ud800key\""}) {
+        EXPECT_FALSE(defaults().stored().count(dropped)) << dropped;
+        EXPECT_EQ(logged(std::string(dropped) + " dropped"), 1) << dropped;
+    }
+    ASSERT_TRUE(defaults().flush());
+    const std::string text = readText(store());
+    for (const char* kept :
+         {"\"big\": 1.2345678901234567890e29", "\"long\": -9223372036854775809", "\"tiny\": 4.9e-324",
+          "\"ratio\": 1.50", "\"beyond\": 1e400", "\"exact\": 100000000000000000000000000001",
+          "\"pair\": \"\\ud83d\\ude00\"", "\"text\": \"Ana\"", "\"LevelComplet\": 2"})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << " in " << text;
+    for (const char* gone : {"lone", "deep", "bytes", "key"})
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+
+    // And once more through a start of the game.
+    defaults().load();
+    defaults().setInt("LevelComplet", 3);
+    ASSERT_TRUE(defaults().flush());
+    EXPECT_NE(readText(store()).find("\"big\": 1.2345678901234567890e29"), std::string::npos);
+    defaults().load();
+    EXPECT_EQ(defaults().getInt("LevelComplet"), 3);
 }
 
 TEST_F(PlatformDefaults, ADamagedStoreNeverReplacesAnEarlierCopy) {

@@ -49,8 +49,8 @@ protected:
         files.setFallbackDirs({});
         PlatformFixture::TearDown();
     }
-    static std::string text(const std::optional<std::vector<std::uint8_t>>& bytes) {
-        return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
+    static std::string text(const engine::Result<std::vector<std::uint8_t>>& bytes) {
+        return bytes ? std::string(bytes->begin(), bytes->end()) : "(" + bytes.error() + ")";
     }
 
     std::shared_ptr<MapPackage> package;
@@ -68,7 +68,7 @@ TEST_F(PlatformPackage, ThePackageComesAfterTheDirectoriesAndBeforeTheFallback) 
         {"package-and-pack.png", Source::Package, "package"},
         {"sounds/bg.mp3", Source::Package, "music"},
         {"only-pack.png", Source::Directory, "pack"},
-        {"nowhere.png", Source::None, "(none)"},
+        {"nowhere.png", Source::None, "(missing)"},
     };
     auto& files = engine::Files::instance();
     for (const auto& c : cases) {
@@ -77,9 +77,7 @@ TEST_F(PlatformPackage, ThePackageComesAfterTheDirectoriesAndBeforeTheFallback) 
         EXPECT_EQ(where.source, c.source);
         EXPECT_EQ(where.path.empty(), c.source != Source::Directory);
         EXPECT_EQ(files.exists(c.name), c.source != Source::None);
-        bool found = false;
-        EXPECT_EQ(text(files.read(c.name, &found)), c.bytes);
-        EXPECT_EQ(found, c.source != Source::None);
+        EXPECT_EQ(text(files.read(c.name)), c.bytes);
     }
     // The package has it first, so there is no path on disk to give.
     EXPECT_EQ(files.fullPath("package-and-pack.png"), "");

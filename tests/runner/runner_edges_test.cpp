@@ -131,6 +131,31 @@ TEST(RunnerEdges, AGlobalTheLaunchWorksOutIsRefusedNamingItsOption) {
     EXPECT_TRUE(r.of("scene").empty());
 }
 
+// The scenes offset iphone5_Pos: a value that would overflow them is refused where it is given.
+TEST(RunnerEdges, AnIntGlobalPastItsRangeIsRefusedNamingTheRange) {
+    for (const char* value : {"iphone5_Pos=-2147483648", "iphone5_Pos=2147483647"}) {
+        SCOPED_TRACE(value);
+        const auto r = harness::run("frames 1\n", {"--global", value, "--start", "Mackup"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.output.find("iphone5_Pos is an integer from -1000000 to 1000000"), std::string::npos)
+            << r.output;
+        EXPECT_TRUE(r.of("scene").empty());
+    }
+}
+
+// A script path that names no regular file is refused like a bad line, not run as an empty script.
+TEST(RunnerEdges, AScriptThatIsNotARegularFileIsRefused) {
+    Scratch s;
+    fs::create_directories(s.dir / "folder");
+    for (const fs::path& script : {s.dir / "folder", fs::path("/dev/null"), s.dir / "missing.txt"}) {
+        SCOPED_TRACE(script);
+        const auto r = harness::run("", {"--script", script.string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.output.find("cannot read the script " + script.string()), std::string::npos) << r.output;
+        EXPECT_TRUE(r.of("scene").empty());
+    }
+}
+
 TEST(RunnerEdges, AStressRunReportsTheScenesItEntered) {
     const auto [status, out] =
         makeover("--headless --monkey 400 --seed 4 --start Level_Screen --writable " +
