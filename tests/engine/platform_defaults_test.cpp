@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/UserDefaults.h"
+#include "engine/render/Image.h"
 #include "platform_fixture.h"
 
 namespace platformtest {
@@ -225,73 +226,28 @@ TEST_F(PlatformDefaults, AStoreTooLargeOrTooDeepIsDamaged) {
     }
 }
 
-// Reads the store through a disk that fails as a device can: the store is
+// The store read through a disk that fails as a device can: the store is
 // kept where it is, the run starts with the defaults, and nothing of this run
 // is saved over it.
-class FailingDisk : public engine::DiskReader {
-public:
-    std::function<engine::Result<std::vector<std::uint8_t>>(const std::string&, std::uintmax_t)> fault;
-    int failures = 0;  // how many reads fail; -1: every one
-    int reads = 0;
-    engine::Result<std::vector<std::uint8_t>> read(const std::string& path, std::uintmax_t limit) override {
-        ++reads;
-        if (failures != 0 && path.find("defaults.json") != std::string::npos) {
-            if (failures > 0) --failures;
-            return fault(path, limit);
-        }
-        return DiskReader::read(path, limit);
-    }
-};
-
 TEST_F(PlatformDefaults, AReadErrorIsNotDamageAndLosesNoProgress) {
     const std::string saved = "{\"LevelComplet\": 2, \"AdScaleRatio\": 1.0}";
     struct Case {
-        const char* name;
+        std::string name;
         int failures;  // of the store's reads
-        std::function<engine::Result<std::vector<std::uint8_t>>(const std::string&, std::uintmax_t)> fault;
+        FaultyDisk::Reader fault;
         bool readAtLast;  // a retry reads it
     };
-    engine::DiskReader disk;
-    auto eio = [](const std::string&, std::uintmax_t) -> engine::Result<std::vector<std::uint8_t>> {
-        return engine::fail(std::strerror(EIO));
-    };
-    std::vector<Case> cases = {
-        {"an error once", 1, eio, true},
-        {"an error every time", -1, eio, false},
-        // Replaced by a directory between the look and the read.
-        {"a directory in its place", -1,
-         [&](const std::string& path, std::uintmax_t limit) {
-             fs::rename(path, path + ".away");
-             fs::create_directory(path);
-             auto r = disk.read(path, limit);
-             fs::remove(path);
-             fs::rename(path + ".away", path);
-             return r;
-         },
-         false},
-    };
-    // A regular file of size 0 that the kernel fills as it is read.
-    if (fs::exists("/proc/self/pagemap"))
-        cases.push_back(
-            {"/proc/self/pagemap", -1,
-             [&](const std::string&, std::uintmax_t limit) { return disk.read("/proc/self/pagemap", limit); },
-             false});
-    // Root reads a file of mode 000 all the same.
-    if (geteuid() != 0)
-        cases.push_back({"no permission", -1,
-                         [&](const std::string& path, std::uintmax_t limit) {
-                             fs::permissions(path, fs::perms::none);
-                             auto r = disk.read(path, limit);
-                             fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-                             return r;
-                         },
-                         false});
+    std::vector<Case> cases;
+    for (const auto& [name, fault] : deviceFaults()) {
+        if (cases.empty()) cases.push_back({name + " once", 1, fault, true});
+        cases.push_back({name + " every time", -1, fault, false});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(root / "writable");
         fs::create_directories(root / "writable");
         writeText(store(), saved);
-        auto failing = std::make_shared<FailingDisk>();
+        auto failing = std::make_shared<FaultyDisk>("defaults.json");
         failing->failures = c.failures;
         failing->fault = c.fault;
         engine::Files::instance().setDiskReader(failing);
@@ -428,6 +384,33 @@ TEST_F(PlatformDefaults, AKillDuringAFlushLeavesOldOrNewValues) {
         ASSERT_TRUE(gen == 0 || gen == 1);
         for (int k = 0; k < 2000; k += 97) EXPECT_EQ(defaults().getInt("key" + std::to_string(k), -1), gen);
     }
+}
+
+// The Share screenshot killed at any moment of its save: the next start
+// leaves the picture whole or absent, and no temporary of it.
+TEST_F(PlatformDefaults, AKillDuringAScreenshotSaveLeavesNothingAfterTheNextStart) {
+    const fs::path shot = root / "writable" / "Image_Save.png";
+    // 64 rows: one band, compressed on the saving thread itself (a forked child has no workers).
+    engine::Image picture{2048, 64, std::vector<std::uint8_t>(2048 * 64 * 4)};
+    for (std::size_t i = 0; i < picture.rgba.size(); ++i)
+        picture.rgba[i] = static_cast<std::uint8_t>(i * 7 / 5);
+    int left = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        killedWhile(static_cast<useconds_t>(200 + (round * 7919) % 8000),
+                    [&](engine::UserDefaults&) { engine::savePng(shot.string(), picture); });
+        for (const auto& entry : fs::directory_iterator(root / "writable"))
+            left += entry.path().filename() != "Image_Save.png";
+        logs.clear();
+        defaults().load();  // the next start
+        for (const auto& entry : fs::directory_iterator(root / "writable"))
+            EXPECT_EQ(entry.path().filename(), "Image_Save.png") << entry.path();
+        EXPECT_EQ(logged("interrupted save"), static_cast<int>(logs.size()));
+        const auto back = engine::loadPng(shot.string());
+        ASSERT_TRUE(back);  // saved once before the kill, and never torn
+        EXPECT_EQ(back->rgba, picture.rgba);
+    }
+    EXPECT_GT(left, 0) << "no kill came during a save";
 }
 
 // The game's own two keys through many starts and completions, killed at

@@ -116,6 +116,25 @@ TEST_F(PlatformPackage, APictureOnlyThePackageHasIsShown) {
     engine::AutoreleasePool::instance().drain();
 }
 
+// A picture no place has is not looked for at every request, but is again once the places change.
+TEST_F(PlatformPackage, AMissingPictureIsRememberedUntilThePlacesChange) {
+    auto& cache = engine::TextureCache::instance();
+    cache.clear();
+    package->reads = 0;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cache.get("later.png"), nullptr);
+    EXPECT_EQ(package->reads, 1);
+    EXPECT_EQ(logged("missing picture: later.png"), 1);
+
+    engine::Image image{1, 1, {1, 2, 3, 255}};
+    ASSERT_TRUE(engine::savePng((root / "made.png").string(), image));
+    package->files["later.png"] = readText(root / "made.png");
+    engine::Files::instance().setPackageReader(package);  // a package of new content
+    EXPECT_NE(cache.get("later.png"), nullptr);
+    EXPECT_EQ(package->reads, 2);
+    cache.clear();
+    engine::AutoreleasePool::instance().drain();
+}
+
 // What a backend that plays from the package sees, and one that only plays files.
 class FileBackend : public engine::AudioBackend {
 public:

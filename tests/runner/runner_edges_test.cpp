@@ -1,8 +1,10 @@
 // The runner's edges, through the built binary: what the store's load logs
 // reaches the events, an events file inside the writable directory never
-// reports itself, --help is the whole usage on standard output, a computed
-// global is refused, and a stress run reports the scenes it entered.
+// reports itself, --help is the whole usage on standard output, a computed or
+// overflowing global is refused, a script that is no file is refused, shots
+// free their frames, and a stress run reports the scenes it entered.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +156,31 @@ TEST(RunnerEdges, AScriptThatIsNotARegularFileIsRefused) {
         EXPECT_NE(r.output.find("cannot read the script " + script.string()), std::string::npos) << r.output;
         EXPECT_TRUE(r.of("scene").empty());
     }
+}
+
+// The largest resident size of any run waited for so far, in KiB.
+long childrenPeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+// Shots with no frame between them: each frame goes once its shot is written,
+// so twenty more shots of a 2048 x 2048 frame (16 MiB each) cost no more memory.
+TEST(RunnerEdges, ShotsWithNoFrameBetweenThemDoNotPileUp) {
+    const auto shots = [](int n) {
+        std::string script = "frames 1\n";
+        for (int i = 0; i < n; ++i) script += "shot s" + std::to_string(i) + ".png\n";
+        return script;
+    };
+    const auto few = harness::run(shots(2), {"--window", "2048x2048"});
+    ASSERT_EQ(few.status, 0) << few.output;
+    const long fewPeak = childrenPeakKiB();
+    const auto many = harness::run(shots(22), {"--window", "2048x2048"});
+    ASSERT_EQ(many.status, 0) << many.output;
+    EXPECT_TRUE(fs::exists(many.path("s21.png")));
+    EXPECT_LT(childrenPeakKiB() - fewPeak, 100 * 1024)
+        << "peak " << fewPeak << " KiB, then " << childrenPeakKiB();
 }
 
 TEST(RunnerEdges, AStressRunReportsTheScenesItEntered) {
