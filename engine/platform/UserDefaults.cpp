@@ -116,10 +116,10 @@ public:
             const std::size_t valueAt = i_;
             if (!value(m.keepable, 0)) return std::nullopt;
             m.value = s_.substr(valueAt, i_ - valueAt);
-            if (m.keepable)
-                m.key = nlohmann::json::parse(keyText).get<std::string>();
-            else
-                m.key = std::string(keyText);
+            const nlohmann::json key =
+                m.keepable ? nlohmann::json::parse(keyText, nullptr, false) : nlohmann::json();
+            m.keepable = key.is_string();
+            m.key = m.keepable ? key.get<std::string>() : std::string(keyText);
             out.push_back(std::move(m));
             space();
             if (eat('}')) break;
