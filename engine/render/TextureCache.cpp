@@ -65,8 +65,8 @@ bool TextureCache::makeRoom(const std::string& key, std::size_t size) {
     return true;
 }
 
-Texture* TextureCache::load(const std::string& key,
-                            const std::function<Result<std::vector<std::uint8_t>>()>& png, std::string* why) {
+Texture* TextureCache::get(const std::string& key, const std::string& name,
+                           const std::function<Result<std::vector<std::uint8_t>>()>& png, std::string* why) {
     if (Texture* t = hit(key)) return t;
     const std::uint64_t places = Files::instance().places();
     if (auto it = misses_.find(key); it != misses_.end()) {
@@ -97,7 +97,7 @@ Texture* TextureCache::load(const std::string& key,
         if (!image) return remember(error, 0);
         if (!size && !makeRoom(key, image->rgba.size()))
             return remember("refused: over the picture budget", image->rgba.size());
-        texture = Texture::fromImage(*image, key);
+        texture = Texture::fromImage(*image, name);
         if (!texture) return remember("cannot make its texture", 0);
     }
     bytes_ += sizeOf(texture);
@@ -109,18 +109,13 @@ Texture* TextureCache::get(const std::string& file) {
     if (file.empty()) return nullptr;
     // Read through Files, so a picture that only the host's package holds is found too.
     std::string why;
-    Texture* texture = load(
-        file, [&] { return Files::instance().read(file); }, &why);
+    Texture* texture = get(
+        file, file, [&] { return Files::instance().read(file); }, &why);
     if (!texture && why == Files::kMissing)
         logOnce("picture:" + file, "missing picture: " + file);
     else if (!texture && why.rfind("refused", 0) != 0)
         logOnce("picture:" + file, "unreadable picture: " + file + " (" + why + ")");
     return texture;
-}
-
-Texture* TextureCache::get(const std::string& key,
-                           const std::function<Result<std::vector<std::uint8_t>>()>& png, std::string* why) {
-    return load(key, png, why);
 }
 
 void TextureCache::clear() {

@@ -27,11 +27,11 @@ public:
     static TextureCache& instance();
     Texture* get(const std::string& file);
     // A picture from other bytes than a file of its own (a particle file's
-    // embedded picture), cached under `key` like a file: `png` gives the PNG
-    // file's bytes and runs only when the key is neither held nor remembered
-    // as refused. On null, `why` says why.
-    Texture* get(const std::string& key, const std::function<Result<std::vector<std::uint8_t>>()>& png,
-                 std::string* why = nullptr);
+    // embedded picture, its texture named `name`), cached under `key` like a
+    // file: `png` gives the PNG file's bytes and runs only when the key is
+    // neither held nor remembered as refused. On null, `why` says why.
+    Texture* get(const std::string& key, const std::string& name,
+                 const std::function<Result<std::vector<std::uint8_t>>()>& png, std::string* why = nullptr);
     std::size_t bytes() const { return bytes_; }  // pixels held, 4 bytes each
     std::size_t budget() const { return budget_; }
     void setBudget(std::size_t bytes) { budget_ = bytes; }  // held pictures stay until room is made
@@ -51,8 +51,6 @@ private:
     Texture* hit(const std::string& key);
     bool canHold(std::size_t size) const;
     bool makeRoom(const std::string& key, std::size_t size);
-    Texture* load(const std::string& key, const std::function<Result<std::vector<std::uint8_t>>()>& png,
-                  std::string* why);
     std::map<std::string, Entry> textures_;
     std::map<std::string, Miss> misses_;
     std::size_t bytes_ = 0;

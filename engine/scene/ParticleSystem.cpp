@@ -375,7 +375,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         const std::string key = std::string(1, '\0') + "embedded picture of " + plistFile;
         std::string why;
         texture = TextureCache::instance().get(
-            key,
+            key, plistFile,
             [&]() -> Result<std::vector<std::uint8_t>> {
                 const auto packed = decodeBase64(data->second);
                 if (!packed) return engine::fail("bad base64");
