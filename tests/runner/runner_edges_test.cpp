@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "Harness.h"
@@ -173,6 +175,16 @@ TEST(RunnerEdges, ShotsWithNoFrameBetweenThemDoNotPileUp) {
         for (int i = 0; i < n; ++i) script += "shot s" + std::to_string(i) + ".png\n";
         return script;
     };
+    // The address sanitizer holds freed memory a while before reuse: not here.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string saved = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        if (asan)
+            setenv("ASAN_OPTIONS", saved.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+    });
     const auto few = harness::run(shots(2), {"--window", "2048x2048"});
     ASSERT_EQ(few.status, 0) << few.output;
     const long fewPeak = childrenPeakKiB();
