@@ -329,11 +329,13 @@ void UserDefaults::load() {
     auto bytes = files.readPath(path, kMaxFileBytes);
     for (int attempt = 1; !bytes && attempt < kTries; ++attempt) bytes = files.readPath(path, kMaxFileBytes);
     if (!bytes) {
-        // A file past the size is not one this game wrote; any other failure
-        // is the disk's, not the file's: the file stays, and is not saved over.
-        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
-            log("user defaults: %s is damaged (%s); starting empty", path.c_str(), bytes.error().c_str());
+        // Something not a regular file in its place (a directory, a FIFO, a link to nowhere), or a file
+        // past the size, is not one this game wrote: moved aside, nothing is lost. Any other failure is
+        // the disk's, not the file's: the file stays where it is, and is not saved over.
+        const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (!regular || static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+            log("user defaults: cannot read %s (%s); starting empty", path.c_str(),
+                regular ? bytes.error().c_str() : "not a regular file");
             keepAside(path);
             return;
         }
@@ -355,13 +357,11 @@ void UserDefaults::load() {
     for (const auto& m : *members) {
         if (!m.keepable) {
             log("user defaults: %s dropped: its key or value holds text that is not Unicode (a lone "
-                "surrogate "
-                "or bytes that are not UTF-8)",
+                "surrogate or bytes that are not UTF-8)",
                 m.key.c_str());
             continue;
         }
-        // Written back as it stands, whatever it is, until the game sets it; a key given twice keeps its
-        // last.
+        // Written back as it stands until the game sets it; of a key given twice, the last.
         stored_[m.key] = std::string(m.value);
         if (const auto v = readNumber(m.value))
             values_[m.key] = *v;

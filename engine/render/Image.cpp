@@ -56,7 +56,11 @@ bool chunksFit(const std::vector<std::uint8_t>& bytes) {
 std::optional<std::size_t> pngPixelBytes(const std::vector<std::uint8_t>& bytes) {
     // The signature, then IHDR first: its length, its type, width and height.
     if (!isPng(bytes) || bytes.size() < 24 || std::memcmp(&bytes[12], "IHDR", 4) != 0) return std::nullopt;
-    return std::size_t{big32(&bytes[16])} * std::size_t{big32(&bytes[20])} * 4;
+    const std::uint32_t width = big32(&bytes[16]), height = big32(&bytes[20]);
+    // Past the limit the decoder refuses it, and says why.
+    constexpr auto kSide = static_cast<std::uint32_t>(kMaxPictureSide);
+    if (width == 0 || height == 0 || width > kSide || height > kSide) return std::nullopt;
+    return std::size_t{width} * height * 4;
 }
 
 std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::string* error) {

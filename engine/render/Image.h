@@ -20,7 +20,7 @@ constexpr int kMaxPictureSide = 4096;
 std::optional<Image> loadPng(const std::string& path, std::string* error = nullptr);
 std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
 // What a PNG file's pixels take decoded (4 bytes each), from its header
-// alone; nullopt when the bytes do not start as a PNG.
+// alone; nullopt when the bytes do not start as a PNG of a size the reader takes.
 std::optional<std::size_t> pngPixelBytes(const std::vector<std::uint8_t>& bytes);
 class Texture;
 

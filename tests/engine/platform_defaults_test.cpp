@@ -190,7 +190,7 @@ TEST_F(PlatformDefaults, WhatTheStoreDoesNotReadIsWrittenBackUnchanged) {
     EXPECT_EQ(json::parse(readText(store())), after);
 }
 
-TEST_F(PlatformDefaults, AStoreTooLargeOrTooDeepIsDamaged) {
+TEST_F(PlatformDefaults, OnlyARegularFileOfABoundedSizeAndDepthIsRead) {
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -198,6 +198,9 @@ TEST_F(PlatformDefaults, AStoreTooLargeOrTooDeepIsDamaged) {
     };
     const std::string deep = std::string(5000, '[') + std::string(5000, ']');
     const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(store().c_str(), 0644), 0); }, "not a regular file"},
+        {"a directory", [&] { fs::create_directories(store() / "inside"); }, "not a regular file"},
+        {"a link to nowhere", [&] { fs::create_symlink("nowhere.json", store()); }, "not a regular file"},
         {"too large",
          [&] {
              std::string big = "{\"LevelComplet\": 1, \"pad\": \"";
@@ -214,11 +217,11 @@ TEST_F(PlatformDefaults, AStoreTooLargeOrTooDeepIsDamaged) {
         fs::create_directories(root / "writable");
         c.make();
         logs.clear();
-        defaults().load();
+        defaults().load();  // a FIFO would block here if it were opened for reading as a file
         EXPECT_TRUE(defaults().values().empty());
         EXPECT_EQ(logged(c.logged), 1) << (logs.empty() ? "" : logs.front());
         EXPECT_EQ(logged("kept as"), 1);
-        EXPECT_TRUE(fs::exists(store().string() + ".damaged"));
+        EXPECT_TRUE(fs::symlink_status(store().string() + ".damaged").type() != fs::file_type::not_found);
         // The next flush writes a regular store in its place.
         defaults().setInt("LevelComplet", 1);
         ASSERT_TRUE(defaults().flush());
@@ -228,7 +231,8 @@ TEST_F(PlatformDefaults, AStoreTooLargeOrTooDeepIsDamaged) {
 
 // The store read through a disk that fails as a device can: the store is
 // kept where it is, the run starts with the defaults, and nothing of this run
-// is saved over it.
+// is saved over it. (Something not a regular file in its place is kept
+// aside instead: see above.)
 TEST_F(PlatformDefaults, AReadErrorIsNotDamageAndLosesNoProgress) {
     const std::string saved = "{\"LevelComplet\": 2, \"AdScaleRatio\": 1.0}";
     struct Case {
