@@ -381,6 +381,12 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
         // Every lane's taps inside the picture: plain loads.
         const bool inside = whole && x >= m.begin && x + 8 <= m.end;
         const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+        if constexpr (kOp == SpanDraw::Op::OutReverse) {
+            // Erasing what is already transparent changes nothing.
+            const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x))
+                                       : _mm256_maskload_epi32(reinterpret_cast<const int*>(row + x), inRow);
+            if (_mm256_testz_si256(dest, dest)) continue;
+        }
         // Pixel k's left tap is column c + k, or c - k mirrored (loaded from c - 7 up).
         const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(m.first + std::int64_t{m.step} * x);
         const std::ptrdiff_t base = mirrored ? c - 7 : c;

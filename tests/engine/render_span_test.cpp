@@ -219,8 +219,9 @@ TEST(RenderSpan, PixelsArePixmansBitForBit) {
 // Pictures only moved (mirrored or not), at whole and fractional positions
 // (fractions whose weight is 0, the first above 0, the last below a whole
 // texel), across the target's edges and past them, every operator, tint and
-// opacity, over the whole target or a band of its rows and columns; pictures
-// from one texel to several groups of eight wide.
+// opacity, over the whole target or a band of its rows and columns, over
+// targets with transparent stretches or none; pictures from one texel to
+// several groups of eight wide.
 TEST(RenderSpan, MovedPicturesArePixmansBitForBit) {
     std::mt19937 rng(31);
     std::uniform_int_distribution<int> wide(1, 70), high(1, 30), op(0, 4), byte(0, 255), coin(0, 1);
@@ -274,7 +275,13 @@ TEST(RenderSpan, MovedPicturesArePixmansBitForBit) {
         }
         const std::vector<std::uint32_t> picture =
             randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
-        const std::vector<std::uint32_t> base = randomPixels(rng, kTarget * kTarget);
+        std::vector<std::uint32_t> base = randomPixels(rng, kTarget * kTarget);
+        if (coin(rng)) {  // a transparent stretch of the target, as an empty photo has
+            const int top = place(rng) + 30, left = place(rng) + 30;
+            for (int y = std::max(0, top); y < std::min(kTarget, top + 20); ++y)
+                for (int x = std::max(0, left); x < std::min(kTarget, left + 30); ++x)
+                    base[static_cast<std::size_t>(y) * kTarget + x] = 0;
+        }
         std::vector<std::uint32_t> want = base;
         if (box.x0 < box.x1 && box.y0 < box.y1) throughPixman(c, picture, want, box);
         const SpanDraw d = spanDraw(c, picture);
@@ -295,7 +302,7 @@ TEST(RenderSpan, MovedPicturesArePixmansBitForBit) {
         }
         drawn += differences(want, base) > 0;
     }
-    EXPECT_GT(drawn, 550) << "half the cases or more put something on the target";
+    EXPECT_GT(drawn, 400) << "a good part of the cases put something on the target";
     EXPECT_GT(bands, 450);
 }
 
