@@ -7,18 +7,15 @@
 // BM_SpaSnapshotFrame: the spa's first soap contact, whose update draws 28
 // face layers into the photo, as one whole frame (update and render) on one thread.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Classes/GameRegistry.h"
-#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "engine/input/Listeners.h"
@@ -30,9 +27,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
-#include "hosts/common/Boot.h"
-#include "hosts/common/Options.h"
 #include "hosts/runner/Script.h"
+#include "placeholder_game.h"
 #include "straight_pixman.h"
 
 namespace {
@@ -59,13 +55,13 @@ public:
         static Game game;
         return game;
     }
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return launched_.error(); }
 
     // A fresh scene of class name, then the commands of bench/frames/<scriptName>.txt
     // run as the runner runs them; with holdLast, all but the script's last
     // command, which must be `frames 1` (the frame to measure). "" or what went wrong.
     std::string play(const std::string& name, const std::string& scriptName, bool holdLast = false) {
-        if (!error_.empty()) return error_;
+        if (!launched_.ready()) return launched_.error();
         const std::string file = "bench/frames/" + scriptName + ".txt";
         std::ifstream in(std::string(MAKEOVER_BENCH_FRAMES) + "/" + scriptName + ".txt");
         std::stringstream text;
@@ -88,27 +84,7 @@ public:
     void tick(engine::Canvas* present = nullptr) { Director::instance().tick(engine::kFrameMicros, present); }
 
 private:
-    Game() {
-        char tmpl[] = "/tmp/frame_bench.XXXXXX";
-        if (!mkdtemp(tmpl)) {
-            error_ = "no scratch directory";
-            return;
-        }
-        dir_ = tmpl;
-        makeover::Options options;
-        options.headless = true;
-        options.pack = makeover::placeholderDir();
-        options.writable = dir_ + "/writable";
-        options.seed = 1;
-        std::filesystem::create_directories(options.writable);
-        engine::setLogSink([](const std::string&) {});
-        std::string error;
-        if (!makeover::prepareGame(options, error) || !makeover::launchGame(options))
-            error_ = "the game did not launch on the placeholder pack " + error;
-    }
-    ~Game() {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
+    Game() = default;
 
     void frames(long n) {
         for (long i = 0; i < n; ++i) tick();
@@ -155,7 +131,7 @@ private:
         }
     }
 
-    std::string dir_, error_;
+    bench::PlaceholderGame launched_{"frame_bench"};
 };
 
 // The running scene's frame, as the director draws it.
