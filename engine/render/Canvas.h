@@ -16,6 +16,7 @@ namespace engine {
 
 class Texture;
 struct DrawList;
+struct TriangleClip;
 
 // A corner of a textured triangle.
 struct TexturedVertex {
@@ -51,6 +52,13 @@ public:
     const DrawList* recorded() const { return list_.get(); }
 
 private:
+    struct Affine;
+    struct Pass;
+    // False when the draw changes nothing whatever its geometry.
+    bool beginPass(Pass& pass, const Texture& texture, Color3B tint, std::uint8_t opacity, BlendFunc blend);
+    // Records the picture under m (texture pixels to target pixels, both rows
+    // down), over the pixels of clip alone when there is one.
+    void recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip);
     DrawList& list();
     void willWrite();
 

@@ -123,7 +123,8 @@ std::uint32_t blendEquation(BlendFunc blend, std::uint32_t s, std::uint32_t d) {
     return out;
 }
 
-void runCommand(const DrawCommand& c, Worker& worker, std::uint32_t* target, int width, int top, int bottom) {
+void runCommand(const DrawCommand& c, const TriangleClip* clip, Worker& worker, std::uint32_t* target,
+                int width, int top, int bottom) {
     const int r0 = std::max(top, c.y0), r1 = std::min(bottom, c.y1);
     if (r0 >= r1) return;
     if (c.path == DrawCommand::Path::Clear) {
@@ -135,8 +136,18 @@ void runCommand(const DrawCommand& c, Worker& worker, std::uint32_t* target, int
     int b = 0, e = 0;
     bandColumns(c, r0, r1, b, e);
     if (b >= e) return;
+    // fn(begin, end, top, bottom) for each box of pixels to change: the whole
+    // one, or for a triangle each row's run of pixels inside it.
+    auto spans = [&](auto&& fn) {
+        if (!clip) return fn(b, e, r0, r1);
+        for (int y = r0; y < r1; ++y) {
+            int rb = b, re = e;
+            clip->row(y, rb, re);
+            if (rb < re) fn(rb, re, y, y + 1);
+        }
+    };
     if (c.path == DrawCommand::Path::Span) {
-        compositeSpans(c.span, target, width, b, e, r0, r1);
+        spans([&](int b, int e, int r0, int r1) { compositeSpans(c.span, target, width, b, e, r0, r1); });
         return;
     }
     pixman_image_t* picture = worker.picture(c.source);
@@ -146,22 +157,27 @@ void runCommand(const DrawCommand& c, Worker& worker, std::uint32_t* target, int
                            : c.mask == DrawCommand::Mask::Self  ? picture
                                                                 : nullptr;
     if (c.path == DrawCommand::Path::Pixman) {
-        pixman_image_composite32(c.op, picture, mask, worker.target(), b, r0, b, r0, b, r0, e - b, r1 - r0);
+        spans([&](int b, int e, int r0, int r1) {
+            pixman_image_composite32(c.op, picture, mask, worker.target(), b, r0, b, r0, b, r0, e - b,
+                                     r1 - r0);
+        });
         return;
     }
     // The equation: pixman filters the picture into the scratch rows, then
     // every pixel of the footprint is blended as GL would.
     pixman_image_t* scratch = worker.scratch();
     if (!scratch) return;
-    pixman_image_composite32(PIXMAN_OP_SRC, picture, mask, scratch, b, r0, b, r0, 0, 0, e - b, r1 - r0);
     const std::uint32_t* filtered = worker.scratchBits();
-    for (int y = r0; y < r1; ++y) {
-        int fb = b, fe = e;
-        spanFootprint(c.span, y, fb, fe);
-        std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * width;
-        const std::uint32_t* s = filtered + static_cast<std::ptrdiff_t>(y - r0) * width;
-        for (int x = fb; x < fe; ++x) row[x] = blendEquation(c.blend, s[x - b], row[x]);
-    }
+    spans([&](int b, int e, int r0, int r1) {
+        pixman_image_composite32(PIXMAN_OP_SRC, picture, mask, scratch, b, r0, b, r0, 0, 0, e - b, r1 - r0);
+        for (int y = r0; y < r1; ++y) {
+            int fb = b, fe = e;
+            spanFootprint(c.span, y, fb, fe);
+            std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * width;
+            const std::uint32_t* s = filtered + static_cast<std::ptrdiff_t>(y - r0) * width;
+            for (int x = fb; x < fe; ++x) row[x] = blendEquation(c.blend, s[x - b], row[x]);
+        }
+    });
 }
 
 }  // namespace
@@ -182,6 +198,7 @@ int DrawList::addSource(const Texture& texture) {
 
 void DrawList::clear() {
     commands.clear();
+    triangles.clear();
     sources.clear();
     sourceIndex.clear();
 }
@@ -243,8 +260,12 @@ void DrawList::execute(std::uint32_t* target, int width, int height) {
         if (!w) w = std::make_unique<Worker>(*this, target, width, height);
         const int band = order[static_cast<std::size_t>(index)];
         const int top = band * kBandRows, bottom = std::min(height, top + kBandRows);
-        for (int i : bands[static_cast<std::size_t>(band)])
-            runCommand(commands[static_cast<std::size_t>(i)], *w, target, width, top, bottom);
+        for (int i : bands[static_cast<std::size_t>(band)]) {
+            const DrawCommand& c = commands[static_cast<std::size_t>(i)];
+            const TriangleClip* clip =
+                c.triangle >= 0 ? &triangles[static_cast<std::size_t>(c.triangle)] : nullptr;
+            runCommand(c, clip, *w, target, width, top, bottom);
+        }
     };
     if (threads == 1) {
         for (int i = 0; i < static_cast<int>(order.size()); ++i) runBand(0, i);
