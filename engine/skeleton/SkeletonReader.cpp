@@ -30,6 +30,34 @@ double lastKeyTime(const json& j, int depth = 0) {
     return std::isfinite(t) ? t : 0;
 }
 
+// The names of the animations in the order the file gives them: the keys two
+// levels down under the top-level "animations".
+struct AnimationOrder : nlohmann::json_sax<json> {
+    std::vector<std::string> names;
+    int depth = 0;
+    bool inAnimations = false;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++depth, true; }
+    bool end_object() override {
+        if (--depth == 1) inAnimations = false;
+        return true;
+    }
+    bool start_array(std::size_t) override { return ++depth, true; }
+    bool end_array() override { return --depth, true; }
+    bool key(string_t& k) override {
+        if (depth == 1) inAnimations = k == "animations";
+        else if (depth == 2 && inAnimations) names.push_back(k);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
 // Raw curve numbers of one key, normalised once the next key is known.
 struct RawCurve {
     enum class Form { Linear, Stepped, Unit, Absolute } form = Form::Linear;
@@ -728,20 +756,14 @@ Result<SkeletonFile> Reader::read(std::string_view text) {
     if (!jsonDepthWithin(text, SkeletonLimits::kMaxDepth))
         return fail("nested deeper than " + std::to_string(SkeletonLimits::kMaxDepth));
     // A plain (sorted) document: an order-keeping one looks every key up in a
-    // list, so an object of many keys would take minutes. The animations'
-    // order in the file is noted as the parse goes.
-    std::vector<std::string> animationOrder;
-    std::string topKey;
-    const json doc = json::parse(
-        text.begin(), text.end(),
-        [&](int depth, json::parse_event_t event, json& parsed) {
-            if (event == json::parse_event_t::key && depth == 1) topKey = parsed.get<std::string>();
-            if (event == json::parse_event_t::key && depth == 2 && topKey == "animations")
-                animationOrder.push_back(parsed.get<std::string>());
-            return true;
-        },
-        false);
+    // list, and a parse with a callback copies as it goes, either of them
+    // minutes for an object of many keys. The animations' order in the file
+    // comes from a second pass that only notes their names.
+    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+    AnimationOrder order;
+    json::sax_parse(text.begin(), text.end(), &order);
+    const std::vector<std::string>& animationOrder = order.names;
 
     SkeletonData& d = file_.data;
     if (const auto sk = doc.find("skeleton"); sk != doc.end()) {
