@@ -95,6 +95,7 @@ private:
                   float valueScale, bool colour, std::vector<Key>& out, const std::string& where);
     bool readCurve(const json& key, RawCurve& out, int channels, const std::string& where);
     bool takeKeys(std::size_t count, const std::string& where);
+    bool takeNumbers(std::size_t count, const std::string& where);
 
     const Atlas& atlas_;
     float scale_;
@@ -103,6 +104,7 @@ private:
     SkeletonFile file_;
     std::size_t vertices_ = 0;
     std::size_t keys_ = 0;
+    std::size_t keyNumbers_ = 0;
     struct Link {
         int attachment, slot;
         std::string parent;
@@ -167,6 +169,14 @@ bool Reader::takeKeys(std::size_t count, const std::string& where) {
     keys_ += count;
     if (keys_ > SkeletonLimits::kMaxKeys)
         return bad(where + ": more than " + std::to_string(SkeletonLimits::kMaxKeys) + " keys in the file");
+    return true;
+}
+
+bool Reader::takeNumbers(std::size_t count, const std::string& where) {
+    keyNumbers_ += count;
+    if (keyNumbers_ > SkeletonLimits::kMaxKeyNumbers)
+        return bad(where + ": more than " + std::to_string(SkeletonLimits::kMaxKeyNumbers) +
+                   " deform and draw-order numbers in the file");
     return true;
 }
 
@@ -670,6 +680,7 @@ bool Reader::readAnimation(const std::string& name, const json& a) {
                         return bad(tw + ": keys out of time order");
                     if (offset < 0 || static_cast<std::size_t>(offset) + numbers.size() > length)
                         return bad(tw + ": more numbers than the mesh has");
+                    if (!takeNumbers(length, tw)) return false;
                     std::vector<float> full(length, 0);
                     for (std::size_t i = 0; i < numbers.size(); ++i)
                         full[static_cast<std::size_t>(offset) + i] = numbers[i] * scale_;
@@ -715,6 +726,7 @@ bool Reader::readAnimation(const std::string& name, const json& a) {
             if (offsets != k.end() && !offsets->is_null()) {
                 if (!offsets->is_array()) return bad(tw + ": \"offsets\" is not a list");
                 // The listed slots move by their offsets; the others keep their order in the gaps.
+                if (!takeNumbers(n, tw)) return false;
                 slotsInOrder.assign(n, -1);
                 std::vector<bool> moved(n, false);
                 for (const json& o : *offsets) {

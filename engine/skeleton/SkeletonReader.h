@@ -22,6 +22,8 @@ struct SkeletonLimits {
     static constexpr std::size_t kMaxMeshVertices = 65535;  // indices are 16 bits
     static constexpr std::size_t kMaxVertices = 262144;     // every mesh's together
     static constexpr std::size_t kMaxKeys = 200000;         // every timeline's together
+    // Numbers held for deform and draw-order keys (a key holds its mesh's or its slots' whole list).
+    static constexpr std::size_t kMaxKeyNumbers = std::size_t{1} << 22;
 };
 
 struct SkeletonFile {
