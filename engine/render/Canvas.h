@@ -1,9 +1,10 @@
 #pragma once
-// Draws textures into a target texture: affine transform, bilinear filtering,
-// tint, opacity and GL's blend pairs. Draws are recorded, then executed
-// together by the worker pool in row bands (flush, or any read of the target:
-// its pixels, a save, a draw of it elsewhere). Canvas space has its origin at
-// the bottom left, y up, one unit a pixel of the target.
+// Draws textures into a target texture, whole or as textured triangles:
+// affine transform, bilinear filtering, tint, opacity and GL's blend pairs.
+// Draws are recorded, then executed together by the worker pool in row bands
+// (flush, or any read of the target: its pixels, a save, a draw of it
+// elsewhere). Canvas space has its origin at the bottom left, y up, one unit
+// a pixel of the target.
 #include <cstdint>
 #include <memory>
 
@@ -40,7 +41,8 @@ public:
     // Each three indices are a triangle; inside it, the texture is drawn under the affine map that
     // takes the three (u, v) onto the three (x, y), exactly as drawTexture draws it (bilinear, tint,
     // opacity, blend), clipped to the triangle. Triangles that share an edge cover each pixel once.
-    // Degenerate triangles draw nothing.
+    // Degenerate triangles draw nothing, and so do those with an index past vertexCount; a call
+    // counts as one draw.
     void drawTriangles(const Texture& texture, const TexturedVertex* vertices, int vertexCount,
                        const std::uint16_t* indices, int indexCount, Color3B tint, std::uint8_t opacity,
                        BlendFunc blend);

@@ -70,6 +70,7 @@ public:
         return scratch_;
     }
     const std::uint32_t* scratchBits() const { return scratchBits_.data(); }
+    std::vector<pixman_box32_t>& boxes() { return boxes_; }
 
 private:
     const DrawList& list_;
@@ -78,6 +79,7 @@ private:
     pixman_image_t* target_ = nullptr;
     pixman_image_t* scratch_ = nullptr;
     std::vector<std::uint32_t> scratchBits_;
+    std::vector<pixman_box32_t> boxes_;  // a triangle's runs, row by row
     int width_;
 };
 
@@ -157,10 +159,22 @@ void runCommand(const DrawCommand& c, const TriangleClip* clip, Worker& worker, 
                            : c.mask == DrawCommand::Mask::Self  ? picture
                                                                 : nullptr;
     if (c.path == DrawCommand::Path::Pixman) {
-        spans([&](int b, int e, int r0, int r1) {
+        if (!clip) {
             pixman_image_composite32(c.op, picture, mask, worker.target(), b, r0, b, r0, b, r0, e - b,
                                      r1 - r0);
-        });
+            return;
+        }
+        // A triangle's runs as the target's clip: pixman sets the draw up once, not once a row.
+        std::vector<pixman_box32_t>& boxes = worker.boxes();
+        boxes.clear();
+        spans([&](int b, int e, int r0, int r1) { boxes.push_back({b, r0, e, r1}); });
+        if (boxes.empty()) return;
+        pixman_region32_t runs;
+        pixman_region32_init_rects(&runs, boxes.data(), static_cast<int>(boxes.size()));
+        pixman_image_set_clip_region32(worker.target(), &runs);
+        pixman_image_composite32(c.op, picture, mask, worker.target(), b, r0, b, r0, b, r0, e - b, r1 - r0);
+        pixman_image_set_clip_region32(worker.target(), nullptr);
+        pixman_region32_fini(&runs);
         return;
     }
     // The equation: pixman filters the picture into the scratch rows, then

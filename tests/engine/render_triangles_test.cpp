@@ -76,6 +76,21 @@ Pixels drawnOver(const Pixels& background, int w, int h, const std::function<voi
     return pixelsOf(*target);
 }
 
+// A random picture to draw and a random target to draw it over.
+struct Sheet {
+    int width, height;
+    Pixels background;
+    RefPtr<Texture> texture;
+    Sheet(unsigned seed, int w, int h, int textureWidth, int textureHeight) : width(w), height(h) {
+        std::mt19937 rng(seed);
+        texture = textureOf(randomPixels(rng, textureWidth, textureHeight), textureWidth, textureHeight);
+        background = randomPixels(rng, w, h);
+    }
+    Pixels drawn(const std::function<void(Canvas&)>& draw) const {
+        return drawnOver(background, width, height, draw);
+    }
+};
+
 struct Mesh {
     std::vector<TexturedVertex> vertices;
     std::vector<std::uint16_t> indices;
@@ -149,10 +164,9 @@ const std::vector<BlendFactor> kFactors = {
 
 TEST_F(RenderTriangles, AQuadAsTwoTrianglesIsThePictureOverThePixelsItHolds) {
     constexpr int kW = 40, kH = 32, kTexW = 12, kTexH = 9;
-    std::mt19937 rng(5);
-    const Pixels picture = randomPixels(rng, kTexW, kTexH);
-    const Pixels background = randomPixels(rng, kW, kH);
-    RefPtr<Texture> texture = textureOf(picture, kTexW, kTexH);
+    const Sheet sheet(5, kW, kH, kTexW, kTexH);
+    const Pixels& background = sheet.background;
+    const Texture& texture = *sheet.texture;
     // Maps whose corners are exact in floats, so both ways sample the same
     // points; no edge runs through a pixel centre. Two reach off the canvas.
     const AffineTransform maps[] = {
@@ -186,12 +200,11 @@ TEST_F(RenderTriangles, AQuadAsTwoTrianglesIsThePictureOverThePixelsItHolds) {
                                      << ", " << t.d << ", " << t.tx << ", " << t.ty << "), blend ("
                                      << engine::glName(src) << ", " << engine::glName(dst) << "), opacity "
                                      << int{look.opacity});
-                        const Pixels whole = drawnOver(background, kW, kH, [&](Canvas& c) {
-                            c.drawTexture(*texture, t, look.tint, look.opacity, blend);
-                        });
-                        const Pixels halves = drawnOver(background, kW, kH, [&](Canvas& c) {
+                        const Pixels whole = sheet.drawn(
+                            [&](Canvas& c) { c.drawTexture(texture, t, look.tint, look.opacity, blend); });
+                        const Pixels halves = sheet.drawn([&](Canvas& c) {
                             quadUnder(t, kTexW, kTexH, src == dst)
-                                .draw(c, *texture, look.tint, look.opacity, blend);
+                                .draw(c, texture, look.tint, look.opacity, blend);
                         });
                         int wrong = 0;
                         for (int row = 0; row < kH; ++row)
@@ -340,11 +353,9 @@ Mesh deformed(std::mt19937& rng, int columns, int rows, int texW, int texH, cons
 }
 
 TEST_F(RenderTriangles, SpanCompositorAndPixmanGiveTheSamePixelsForEveryBlendPair) {
-    constexpr int kW = 64, kH = 56, kTexW = 23, kTexH = 17;
+    constexpr int kTexW = 23, kTexH = 17;
+    const Sheet sheet(42, 64, 56, kTexW, kTexH);
     std::mt19937 rng(42);
-    const Pixels picture = randomPixels(rng, kTexW, kTexH);
-    const Pixels background = randomPixels(rng, kW, kH);
-    RefPtr<Texture> texture = textureOf(picture, kTexW, kTexH);
     const AffineTransform places[] = {
         AffineTransform::translation(32, 28) * AffineTransform::rotationClockwise(30) *
             AffineTransform::translation(-12, -9),
@@ -363,13 +374,13 @@ TEST_F(RenderTriangles, SpanCompositorAndPixmanGiveTheSamePixelsForEveryBlendPai
                     const BlendFunc blend{src, dst};
                     SCOPED_TRACE(testing::Message() << "blend (" << engine::glName(src) << ", "
                                                     << engine::glName(dst) << "), opacity " << int{opacity});
-                    auto draw = [&](Canvas& c) { mesh.draw(c, *texture, tint, opacity, blend); };
+                    auto draw = [&](Canvas& c) { mesh.draw(c, *sheet.texture, tint, opacity, blend); };
                     use(1, false);
-                    const Pixels pixman = drawnOver(background, kW, kH, draw);
+                    const Pixels pixman = sheet.drawn(draw);
                     use(1, true);
-                    const Pixels span = drawnOver(background, kW, kH, draw);
+                    const Pixels span = sheet.drawn(draw);
                     ASSERT_EQ(span, pixman);
-                    drawn += pixman != background;
+                    drawn += pixman != sheet.background;
                 }
     }
     EXPECT_GT(drawn, 4 * 80 * 2) << "most pairs change the target";
@@ -377,27 +388,25 @@ TEST_F(RenderTriangles, SpanCompositorAndPixmanGiveTheSamePixelsForEveryBlendPai
 
 TEST_F(RenderTriangles, EveryThreadCountGivesTheSamePixels) {
     // Big enough for the pool: triangles across many bands of rows.
-    constexpr int kW = 320, kH = 260, kTexW = 64, kTexH = 48;
+    constexpr int kTexW = 64, kTexH = 48;
+    const Sheet sheet(3, 320, 260, kTexW, kTexH);
     std::mt19937 rng(3);
-    const Pixels picture = randomPixels(rng, kTexW, kTexH);
-    const Pixels background = randomPixels(rng, kW, kH);
-    RefPtr<Texture> texture = textureOf(picture, kTexW, kTexH);
     const Mesh mesh =
         deformed(rng, 10, 8, kTexW, kTexH,
                  AffineTransform::translation(160, 130) * AffineTransform::rotationClockwise(12) *
                      AffineTransform::scaling(4.4f, 4.9f) * AffineTransform::translation(-32, -24));
     auto draw = [&](Canvas& c) {
-        mesh.draw(c, *texture);
-        mesh.draw(c, *texture, {250, 180, 20}, 100, {BlendFactor::SrcAlpha, BlendFactor::One});
-        mesh.draw(c, *texture, Color3B::white(), 255, {BlendFactor::DstColor, BlendFactor::Zero});
+        mesh.draw(c, *sheet.texture);
+        mesh.draw(c, *sheet.texture, {250, 180, 20}, 100, {BlendFactor::SrcAlpha, BlendFactor::One});
+        mesh.draw(c, *sheet.texture, Color3B::white(), 255, {BlendFactor::DstColor, BlendFactor::Zero});
     };
     use(1, false);
-    const Pixels want = drawnOver(background, kW, kH, draw);
-    EXPECT_NE(want, background);
+    const Pixels want = sheet.drawn(draw);
+    EXPECT_NE(want, sheet.background);
     for (auto [threads, span] : {std::pair{1, true}, {2, true}, {3, true}, {8, true}, {8, false}}) {
         SCOPED_TRACE(testing::Message() << threads << " threads, span compositor " << span);
         use(threads, span);
-        EXPECT_EQ(drawnOver(background, kW, kH, draw), want);
+        EXPECT_EQ(sheet.drawn(draw), want);
     }
 }
 
