@@ -34,18 +34,22 @@ RefPtr<SkeletonNode> girl() {
     return g;
 }
 
-// Her pose advanced a frame and drawn into a cleared frame.
-void BM_GirlPoseAndDraw(benchmark::State& state) {
-    RefPtr<SkeletonNode> g = girl();
+// Each iteration a frame: her pose advanced, `what` drawn into the cleared target.
+void frames(benchmark::State& state, SkeletonNode& g, engine::Node& what) {
     RefPtr<engine::Texture> target(engine::Texture::create(kWidth, kHeight));
     engine::Canvas canvas(target.get());
     for (auto _ : state) {
         canvas.clear({0, 0, 0, 1});
-        g->update(1.0f / 60);
-        g->visit(canvas, engine::AffineTransform::identity());
+        g.update(1.0f / 60);
+        what.visit(canvas, engine::AffineTransform::identity());
         canvas.flush();
         benchmark::ClobberMemory();
     }
+}
+
+void BM_GirlPoseAndDraw(benchmark::State& state) {
+    RefPtr<SkeletonNode> g = girl();
+    frames(state, *g, *g);
 }
 BENCHMARK(BM_GirlPoseAndDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -76,15 +80,7 @@ void BM_TitleFrame(benchmark::State& state) {
     place("main_Title.png", 384.05f, 1025.2f, {0.5f, 1});
     place("main_Play.png", 593.7f, 537.93f, {0.4f, 0.3f});
     place("main_more_app.png", 720, 965, {0.5f, 0.3f});
-    RefPtr<engine::Texture> target(engine::Texture::create(kWidth, kHeight));
-    engine::Canvas canvas(target.get());
-    for (auto _ : state) {
-        canvas.clear({0, 0, 0, 1});
-        g->update(1.0f / 60);
-        scene->visit(canvas, engine::AffineTransform::identity());
-        canvas.flush();
-        benchmark::ClobberMemory();
-    }
+    frames(state, *g, *scene);
 }
 BENCHMARK(BM_TitleFrame)->ArgName("girl")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

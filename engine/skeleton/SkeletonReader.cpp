@@ -85,6 +85,7 @@ private:
     bool color(const json& o, const char* key, Color4F& out, const std::string& where);
     bool numbers(const json& o, const char* key, std::vector<float>& out, const std::string& where);
 
+    const json* namedList(const json& doc, const char* key, std::size_t limit, const char* what);
     bool readBones(const json& doc);
     bool readSlots(const json& doc);
     bool readSkins(const json& doc);
@@ -180,16 +181,24 @@ bool Reader::takeNumbers(std::size_t count, const std::string& where) {
     return true;
 }
 
+// The list under `key` of at most `limit` objects, each with a name; null
+// when it is absent or (error_ set) is not such a list.
+const json* Reader::namedList(const json& doc, const char* key, std::size_t limit, const char* what) {
+    const auto list = doc.find(key);
+    if (list == doc.end()) return nullptr;
+    if (!list->is_array()) return bad("\"" + std::string(key) + "\" is not a list"), nullptr;
+    if (list->size() > limit) return bad("more than " + std::to_string(limit) + " " + key), nullptr;
+    for (const json& item : *list)
+        if (!item.is_object() || !item.contains("name") || !item["name"].is_string())
+            return bad(std::string("a ") + what + " without a name"), nullptr;
+    return &*list;
+}
+
 bool Reader::readBones(const json& doc) {
-    const auto b = doc.find("bones");
-    if (b == doc.end()) return true;
-    if (!b->is_array()) return bad("\"bones\" is not a list");
-    if (b->size() > SkeletonLimits::kMaxBones)
-        return bad("more than " + std::to_string(SkeletonLimits::kMaxBones) + " bones");
+    const json* b = namedList(doc, "bones", SkeletonLimits::kMaxBones, "bone");
+    if (!b) return error_.empty();
     SkeletonData& d = file_.data;
     for (const json& bone : *b) {
-        if (!bone.is_object() || !bone.contains("name") || !bone["name"].is_string())
-            return bad("a bone without a name");
         BoneData out;
         out.name = bone["name"].get<std::string>();
         const std::string where = "bone " + out.name;
@@ -237,15 +246,10 @@ bool Reader::readBones(const json& doc) {
 }
 
 bool Reader::readSlots(const json& doc) {
-    const auto s = doc.find("slots");
-    if (s == doc.end()) return true;
-    if (!s->is_array()) return bad("\"slots\" is not a list");
-    if (s->size() > SkeletonLimits::kMaxSlots)
-        return bad("more than " + std::to_string(SkeletonLimits::kMaxSlots) + " slots");
+    const json* s = namedList(doc, "slots", SkeletonLimits::kMaxSlots, "slot");
+    if (!s) return error_.empty();
     SkeletonData& d = file_.data;
     for (const json& slot : *s) {
-        if (!slot.is_object() || !slot.contains("name") || !slot["name"].is_string())
-            return bad("a slot without a name");
         SlotData out;
         out.name = slot["name"].get<std::string>();
         const std::string where = "slot " + out.name;
