@@ -295,6 +295,30 @@ TEST_F(SkeletonPose, AttachmentAndDrawOrderKeys) {
     EXPECT_NEAR(n->poseBox().size.width, 4, kEps);
 }
 
+TEST_F(SkeletonPose, EachSlotDrawsWithItsBlendModeOverTheSlotsBefore) {
+    // Blue (the turned picture's left half) over red.
+    struct Case {
+        const char* blend;
+        Pixel want;
+    };
+    const Case cases[] = {{"normal", {255, 0, 0, 255}}, {"additive", {255, 255, 0, 255}},
+                          {"screen", {255, 255, 0, 255}}, {"multiply", {255, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blend);
+        RefPtr<SkeletonNode> n = load(std::string(R"({"bones": [{"name": "root"}],
+          "slots": [{"name": "under", "bone": "root", "attachment": "red"},
+                    {"name": "over", "bone": "root", "attachment": "turned", "blend": ")") + c.blend + R"("}],
+          "skins": {"default": {"under": {"red": {"x": 20, "y": 20, "width": 16, "height": 8}},
+                                "over": {"turned": {"x": 20, "y": 20, "width": 16, "height": 8}}}}})");
+        RefPtr<engine::Texture> screen = engine::Texture::create(40, 40);
+        {
+            engine::Canvas canvas(screen.get());
+            n->draw(canvas, engine::AffineTransform::identity());
+        }
+        EXPECT_TRUE(near(pixelAt(*screen, 14, 20), c.want, 8));
+    }
+}
+
 TEST_F(SkeletonPose, ASuccessorResetsWhatItDoesNotKeyAndClearingKeepsThePose) {
     RefPtr<SkeletonNode> n = load(R"({"bones": [{"name": "root"}, {"name": "b", "parent": "root", "rotation": 10}],
       "slots": [{"name": "s", "bone": "b", "attachment": "red"}],
