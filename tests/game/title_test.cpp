@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,42 @@ TEST(Title, ABusyButtonLetsTheTapThroughToTheNext) {
     ASSERT_EQ(title.size(), 2u);  // the intro's, then the second tap's
     EXPECT_GT(title[1], effectFrames(run, "tap.mp3")[0]);
     EXPECT_EQ(run.hostRequests(), std::vector<std::string>{"moreApps"});
+}
+
+// A skeleton dropped in through --resources: the girl stands as her file poses
+// her (a region on a bone turned upright), and her tap box is that pose's.
+TEST(Title, AGirlFromResourcesIsPosedAsHerFileSays) {
+    namespace fs = std::filesystem;
+    fs::path art = fs::temp_directory_path() / ("title_girl_" + std::to_string(::getpid()));
+    fs::create_directories(art);
+    engine::Image page;
+    page.width = 100;
+    page.height = 50;
+    page.rgba.assign(static_cast<std::size_t>(page.width * page.height * 4), 200);
+    ASSERT_TRUE(engine::savePng((art / "page.png").string(), page));
+    std::ofstream(art / "Girl.atlas") << "\npage.png\nsize: 100,50\nfilter: Linear,Linear\nrepeat: none\n"
+                                         "her\n  rotate: false\n  xy: 0, 0\n  size: 100, 50\n  orig: 100, 50\n"
+                                         "  offset: 0, 0\n  index: -1\n";
+    std::ofstream(art / "Girl.json") << R"({"skeleton": {"spine": "3.8.99"},
+        "bones": [{"name": "root"}, {"name": "up", "parent": "root", "rotation": 90}],
+        "slots": [{"name": "her", "bone": "up", "attachment": "her"}],
+        "skins": {"default": {"her": {"her": {"x": 50, "width": 100, "height": 50}}}},
+        "animations": {"Tap": {"bones": {"up": {"translate": [{"time": 0, "y": 0}, {"time": 2, "y": 40}]}}},
+                       "Idle": {"duration": 1}, "Idle_EB": {"duration": 1}}})";
+    auto run = harness::run("dump still.json\ntap 340 0\nwait 1\ndump tapped.json\n",
+                            withTitle({"--resources", art.string()}));
+    fs::remove_all(art);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const json still = node(run.dump("still.json"), "girl")["bbox"];
+    ASSERT_EQ(still.size(), 4u);
+    EXPECT_NEAR(still[0].get<double>(), 340.61 - 25, 0.01);
+    EXPECT_NEAR(still[1].get<double>(), -50, 0.01);
+    EXPECT_NEAR(still[2].get<double>(), 50, 0.01);
+    EXPECT_NEAR(still[3].get<double>(), 100, 0.01);
+    // Half way through "Tap" (a frame or two on) the bone has moved 20 up.
+    const json tapped = node(run.dump("tapped.json"), "girl");
+    EXPECT_EQ(tapped["skeleton"]["current"], "Tap");
+    EXPECT_NEAR(tapped["bbox"][1].get<double>(), -30, 1);
 }
 
 // A step still pending when Play leaves never runs: the more-apps request is lost.
