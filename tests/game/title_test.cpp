@@ -203,17 +203,25 @@ TEST(Title, GirlPlaysTapThenTheIdleQueueByRandomParity) {
     EXPECT_TRUE(again["skeleton"]["queue"].empty());
 }
 
+// A resource directory of the test's own holding one picture of a grey.
+std::filesystem::path artWith(const std::string& prefix, const std::string& picture, int w, int h,
+                              std::uint8_t grey) {
+    namespace fs = std::filesystem;
+    fs::path art = fs::temp_directory_path() / (prefix + std::to_string(::getpid()));
+    fs::create_directories(art);
+    engine::Image image;
+    image.width = w;
+    image.height = h;
+    image.rgba.assign(static_cast<std::size_t>(w) * h * 4, grey);
+    EXPECT_TRUE(engine::savePng((art / picture).string(), image));
+    return art;
+}
+
 // Where buttons overlap, a busy one lets the tap through to the next in the
 // order Play, more-apps, title. A wider title picture here covers more-apps.
 TEST(Title, ABusyButtonLetsTheTapThroughToTheNext) {
     namespace fs = std::filesystem;
-    fs::path art = fs::temp_directory_path() / ("title_art_" + std::to_string(::getpid()));
-    fs::create_directories(art);
-    engine::Image wide;
-    wide.width = 800;
-    wide.height = 200;
-    wide.rgba.assign(static_cast<std::size_t>(wide.width * wide.height * 4), 160);
-    ASSERT_TRUE(engine::savePng((art / "main_Title.png").string(), wide));
+    const fs::path art = artWith("title_art_", "main_Title.png", 800, 200, 160);
 
     auto run = harness::run(
         "wait 3.2\n"
@@ -237,13 +245,7 @@ TEST(Title, ABusyButtonLetsTheTapThroughToTheNext) {
 // her (a region on a bone turned upright), and her tap box is that pose's.
 TEST(Title, AGirlFromResourcesIsPosedAsHerFileSays) {
     namespace fs = std::filesystem;
-    fs::path art = fs::temp_directory_path() / ("title_girl_" + std::to_string(::getpid()));
-    fs::create_directories(art);
-    engine::Image page;
-    page.width = 100;
-    page.height = 50;
-    page.rgba.assign(static_cast<std::size_t>(page.width * page.height * 4), 200);
-    ASSERT_TRUE(engine::savePng((art / "page.png").string(), page));
+    const fs::path art = artWith("title_girl_", "page.png", 100, 50, 200);
     std::ofstream(art / "Girl.atlas") << "\npage.png\nsize: 100,50\nfilter: Linear,Linear\nrepeat: none\n"
                                          "her\n  rotate: false\n  xy: 0, 0\n  size: 100, 50\n  orig: 100, 50\n"
                                          "  offset: 0, 0\n  index: -1\n";
