@@ -50,12 +50,12 @@ SkeletonNode* SkeletonNode::create(const std::string& jsonFile, const std::strin
         logOnce("skeleton:" + jsonFile + ":" + atlasFile, "skeleton " + jsonFile + ": " + why);
         return node;
     };
-    bool found = false;
-    std::string why;
-    const auto bytes = Files::instance().read(jsonFile, &found, &why);
-    if (!bytes) return fail(found ? why : "missing");
-    const auto atlasBytes = Files::instance().read(atlasFile, &found, &why);
-    if (!atlasBytes) return fail(found ? "atlas " + atlasFile + " " + why : "missing atlas " + atlasFile);
+    const auto bytes = Files::instance().read(jsonFile);
+    if (!bytes) return fail(bytes.error());
+    const auto atlasBytes = Files::instance().read(atlasFile);
+    if (!atlasBytes)
+        return fail(atlasBytes.error() == Files::kMissing ? "missing atlas " + atlasFile
+                                                          : "atlas " + atlasFile + " " + atlasBytes.error());
     auto atlas = readAtlas(std::string_view(reinterpret_cast<const char*>(atlasBytes->data()), atlasBytes->size()));
     if (!atlas) return fail("atlas " + atlasFile + ": " + atlas.error());
     auto read = readSkeleton(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), *atlas,

@@ -248,10 +248,41 @@ TEST(Registry, SetGlobalRefusesUnknownNamesAndBadValues) {
     const std::pair<const char*, const char*> bad[] = {
         {"Body_No", ""},     {"Body_No", "5x"},    {"Body_No", " 5"}, {"Body_No", "99999999999"},
         {"Body_No", "true"}, {"isIphone5", "yes"}, {"body_no", "5"},  {"", "1"},
+        // Past the bound, so that no offset the scenes take of them overflows.
+        {"iphone5_Pos", "-2147483648"}, {"iphone5_Pos", "2147483647"}, {"Body_No", "1000001"},
     };
     for (const auto& [name, value] : bad)
         EXPECT_FALSE(makeover::setGlobal(name, value)) << name << "=" << value;
     EXPECT_EQ(Body_No, saved);
+    EXPECT_EQ(makeover::setGlobal("iphone5_Pos", "2147483647").error(),
+              "iphone5_Pos is an integer from -1000000 to 1000000");
+    const int pos = iphone5_Pos;
+    EXPECT_TRUE(makeover::setGlobal("iphone5_Pos", "-1000000"));
+    iphone5_Pos = pos;
+}
+
+// What a new process holds, against resetGlobals after every global was changed.
+TEST(Registry, ResetGlobalsPutsEveryGlobalBackAsANewProcessHasIt) {
+    struct Value {
+        const makeover::GlobalVar* global;
+        int value;
+    };
+    auto read = [](const makeover::GlobalVar& g) {
+        return g.kind == makeover::GlobalVar::Kind::Int ? *static_cast<int*>(g.address)
+                                                        : static_cast<int>(*static_cast<bool*>(g.address));
+    };
+    std::vector<Value> initial;
+    for (const auto& g : makeover::globals()) initial.push_back({&g, read(g)});
+    // Each test runs in a process of its own, so these are the values a new process starts with.
+    EXPECT_EQ(Hair_No, No_Selection);
+    EXPECT_EQ(Dress_No, 1);
+    EXPECT_EQ(Current_level, 1);
+    EXPECT_FALSE(isSoundOnOff);
+    for (const auto& g : makeover::globals())
+        ASSERT_TRUE(makeover::setGlobal(g.name, g.kind == makeover::GlobalVar::Kind::Int ? "7" : "true"))
+            << g.name;
+    makeover::resetGlobals();
+    for (const Value& v : initial) EXPECT_EQ(read(*v.global), v.value) << v.global->name;
 }
 
 TEST(Registry, KnowsTheSevenSceneClasses) {
