@@ -186,7 +186,8 @@ bool Reader::takeNumbers(std::size_t count, const std::string& where) {
 const json* Reader::namedList(const json& doc, const char* key, std::size_t limit, const char* what) {
     const auto list = doc.find(key);
     if (list == doc.end()) return nullptr;
-    if (!list->is_array()) return bad("\"" + std::string(key) + "\" is not a list"), nullptr;
+    // Built from a string, not a literal: GCC 12 at -O3 warns (-Wrestrict) on "literal" + string.
+    if (!list->is_array()) return bad(std::string("\"") + key + "\" is not a list"), nullptr;
     if (list->size() > limit) return bad("more than " + std::to_string(limit) + " " + key), nullptr;
     for (const json& item : *list)
         if (!item.is_object() || !item.contains("name") || !item["name"].is_string())
