@@ -1,15 +1,18 @@
 #pragma once
 // Straight pixman, the yardstick of the renderer's frames: a frame's draws as
 // recorded with pixman alone (tinted copies made beforehand), each composited
-// by one pixman call over its box with its operator and mask, on one thread.
+// by one pixman call over its box with its operator and mask (a triangle's
+// clipped to its runs, worked out beforehand), on one thread.
 #include <pixman.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TriangleClip.h"
 
 namespace bench {
 
@@ -21,8 +24,24 @@ public:
                 pixman_image_create_bits(PIXMAN_a8r8g8b8, s.width, s.height, s.bits, s.stride * 4));
             pixman_image_set_filter(pictures_.back(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
         }
+        runs_.resize(draws_.commands.size());
+        for (std::size_t i = 0; i < draws_.commands.size(); ++i) {
+            const engine::DrawCommand& c = draws_.commands[i];
+            if (c.triangle < 0) continue;
+            const engine::TriangleClip& clip = draws_.triangles[static_cast<std::size_t>(c.triangle)];
+            std::vector<pixman_box32_t> boxes;
+            for (int y = c.y0; y < c.y1; ++y) {
+                int b = c.x0, e = c.x1;
+                clip.row(y, b, e);
+                if (b < e) boxes.push_back({b, y, e, y + 1});
+            }
+            runs_[i] = std::make_unique<pixman_region32_t>();
+            pixman_region32_init_rects(runs_[i].get(), boxes.data(), static_cast<int>(boxes.size()));
+        }
     }
     ~StraightPixman() {
+        for (auto& r : runs_)
+            if (r) pixman_region32_fini(r.get());
         for (pixman_image_t* p : pictures_) pixman_image_unref(p);
         for (auto& [o, m] : opacity_) pixman_image_unref(m);
     }
@@ -35,7 +54,8 @@ public:
         pixman_image_t* out = target_->pixman();
         std::uint32_t* pixels = target_->pixels();
         const std::size_t size = static_cast<std::size_t>(target_->width()) * target_->height();
-        for (const engine::DrawCommand& c : draws_.commands) {
+        for (std::size_t i = 0; i < draws_.commands.size(); ++i) {
+            const engine::DrawCommand& c = draws_.commands[i];
             if (c.path == engine::DrawCommand::Path::Clear) {
                 std::fill(pixels, pixels + size, c.clearPixel);
                 continue;
@@ -68,6 +88,7 @@ private:
     engine::Texture* target_;
     std::vector<pixman_image_t*> pictures_;
     std::map<int, pixman_image_t*> opacity_;
+    std::vector<std::unique_ptr<pixman_region32_t>> runs_;  // a triangle draw's, else null
 };
 
 }  // namespace bench
