@@ -81,14 +81,13 @@ bool prepareGame(const Options& options, std::string& error) {
                 return false;
             }
         }
-        if (!setGlobal(name, value)) {
+        if (const engine::Status set = setGlobal(name, value); !set) {
             std::string known;
             for (const auto& g : globals()) {
                 if (!known.empty()) known += ", ";
                 known += g.name;
             }
-            error = "bad --global '" + name + "=" + value +
-                    "': unknown name or bad value (globals: " + known + ")";
+            error = "bad --global '" + name + "=" + value + "': " + set.error() + " (globals: " + known + ")";
             return false;
         }
     }
