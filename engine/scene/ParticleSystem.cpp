@@ -517,8 +517,12 @@ void ParticleSystem::update(float dt) {
     list.resize(kept);
 }
 
+bool ParticleSystem::drawsNothing() const {
+    return !loaded_ || !texture_ || state_->particles.empty();
+}
+
 void ParticleSystem::draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const {
-    if (!loaded_ || !texture_) return;
+    if (drawsNothing()) return;
     const Texture& t = *texture_;
     const float w = static_cast<float>(t.width());
     const float h = static_cast<float>(t.height());
