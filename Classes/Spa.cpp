@@ -25,6 +25,7 @@ using makeover::indexedName;
 using makeover::placeSprite;
 using makeover::scaled;
 using makeover::scaleXY;
+using spa::SpriteMember;
 
 namespace {
 
@@ -456,7 +457,8 @@ engine::FiniteAction* emptyAndHold() {
     return engine::Sequence::create({engine::ScaleTo::create(0, 0), engine::ScaleTo::create(0.2f, 0)});
 }
 
-const engine::Vec2 kEraserParked{-200, -200};  // plain: off screen between tools
+const engine::Vec2 kEraserParked{-200, -200};      // plain: off screen between tools
+const engine::Vec2 kParticleParked{102100, -1542};  // plain: far out of the window
 
 }  // namespace
 
@@ -478,23 +480,17 @@ bool Spa::onTouchBegan(engine::Touch* touch) {
 
 // The first thumbnail under the touch that takes it, in the panel's order of tests.
 int Spa::toolUnderTouch() const {
-    auto hit = [this](const engine::Node* node) {
-        return node->boundingBox().containsPoint(panelTouchLocation);
+    auto hit = [this](SpriteMember member) {
+        return member && (this->*member)->boundingBox().containsPoint(panelTouchLocation);
     };
-    if (hit(soapThumb) && isIdle(soapThumb)) return kSoap;
-    if (hit(showerThumb)) return kShower;
-    if (hit(towelThumb) && isIdle(towelThumb)) return kTowel;
-    if ((hit(brush1Thumb) || hit(mask1Thumb)) && isIdle(brush1Thumb)) return kMask1;
-    if ((hit(brush2Thumb) || hit(mask2Thumb)) && isIdle(brush2Thumb)) return kMask2;
-    if ((hit(brush3Thumb) || hit(mask3Thumb)) && isIdle(brush3Thumb)) return kMask3;
-    if (hit(tweezersThumb)) return kTweezers;
-    if (hit(pimpleToolThumb)) return kPimpleTool;
-    if (hit(cucumber1Thumb) && cucumber1Thumb->tag() != 1) return kCucumber1;
-    if (hit(cucumber2Thumb) && cucumber2Thumb->tag() != 1) return kCucumber2;
-    if (hit(steamerThumb)) return kSteamer;
-    if (hit(leftEyePadThumb)) return kLeftEyePad;
-    if (hit(rightEyePadThumb)) return kRightEyePad;
-    if (hit(bodyColorThumb) && bodyColorThumb->tag() != 1) return kBodyColour;
+    for (const spa::ToolRow& row : spa::tools()) {
+        if (!hit(row.thumb) && !hit(row.bowl)) continue;
+        const engine::Sprite* thumb = this->*row.thumb;
+        if (row.guard == spa::TakeGuard::kIdle && !isIdle(thumb)) continue;
+        if (row.guard == spa::TakeGuard::kNotLaid && thumb->tag() == 1) continue;
+        return row.tool;
+    }
+    if (hit(&Spa::bodyColorThumb) && bodyColorThumb->tag() != 1) return kBodyColour;
     return kNoTool;
 }
 
@@ -552,140 +548,76 @@ void Spa::startToolLoop(const char* file) {
     loopSoundOn = 1;
 }
 
+// A tool comes into the hand at the touch, as its row says.
 void Spa::pickUp(int tool) {
+    if (tool == kBodyColour) {
+        takeBodyColourList();
+        return;
+    }
+    const spa::ToolRow* found = spa::toolRow(tool);
+    if (!found) return;
+    const spa::ToolRow& row = *found;
     const float ds = designScale;
-    switch (tool) {
-        case kSoap:
-            setStep(1);
-            eraserBrush->setScale(ds);
-            StopeEyeBlink();
-            dumyCount = 0;
-            makeover::playTapSound();
-            soapSprite->stopAllActions();
-            soapSprite->setPosition(touchLocation);
-            soapSprite->setScale(POSX, POSY);
-            soapThumb->setTexture("Soap_Thumb2.png");
-            selectedTool = kSoap;
-            soapSprite->setLocalZ(25);
+    engine::Sprite* sprite = this->*row.sprite;
+    engine::Sprite* thumb = this->*row.thumb;
+    engine::ParticleSystem* particle = row.particle ? this->*row.particle : nullptr;
+
+    if (row.step != 0) setStep(row.step);
+    if (row.eraser > 0) eraserBrush->setScale(ds * row.eraser);
+    if (row.closesEyes) StopeEyeBlink();
+    if (row.restartsCount) dumyCount = 0;
+    if (row.silences) engine::Audio::instance().stopAllEffects();
+    makeover::playTapSound();
+    if (row.loop) startToolLoop(row.loop);
+
+    if (row.growPeak > 0) {
+        sprite->setPosition(touchLocation);
+        sprite->runAction(growTo(ds * row.growPeak, ds));
+    } else {
+        // No busy guard on the shower's thumbnail: the last release may still
+        // be shrinking the tool and regrowing the thumbnail, which would undo
+        // the scales set here at once.
+        sprite->stopAllActions();
+        if (row.thumbOut == spa::ThumbOut::kHidden) thumb->stopAllActions();
+        sprite->setPosition(touchLocation);
+        sprite->setScale(POSX, POSY);
+    }
+    if (row.bowl) (this->*row.bowl)->runAction(growTo(ds, ds));
+    if (particle) {
+        particle->setPosition(touchLocation.x + row.particleOffset.x * POSX,
+                              touchLocation.y + row.particleOffset.y * POSY);
+        if (row.particleUse == spa::ParticleUse::kShown) particle->setVisible(true);
+    }
+    switch (row.thumbOut) {
+        case spa::ThumbOut::kPicture:
+            thumb->setTexture(row.thumbInHand);
             break;
-        case kShower: {
-            eraserBrush->setScale(ds);
-            StopeEyeBlink();
-            dumyCount = 0;
-            makeover::playTapSound();
-            startToolLoop("p1_p2_p4_shower.mp3");
-            // Its thumbnail has no busy guard: the last release may still be
-            // shrinking the shower and regrowing the thumbnail, which would
-            // undo the scales set here at once.
-            showerSprite->stopAllActions();
-            showerThumb->stopAllActions();
-            showerSprite->setPosition(touchLocation);
-            showerSprite->setScale(POSX, POSY);
-            showerParticle->setPosition(showerSprite->position().x - 20 * POSX,
-                                        showerSprite->position().y + 20 * POSY);
-            showerThumb->setScale(0);
-            selectedTool = kShower;
-            showerSprite->setLocalZ(50);
-            showerParticle->setLocalZ(49);
-            static constexpr int kShowerFlag[] = {0, 2, 5, 8, 11};
-            if (washGroup >= 1 && washGroup <= 4) setStep(kShowerFlag[washGroup]);
+        case spa::ThumbOut::kHidden:
+            thumb->setScale(0);
             break;
-        }
-        case kTowel: {
-            eraserBrush->setScale(ds);
-            StopeEyeBlink();
-            dumyCount = 0;
-            makeover::playTapSound();
-            towelSprite->setPosition(touchLocation);
-            towelSprite->runAction(growTo(ds * 1.2f, ds));
-            towelThumb->runAction(engine::Sequence::create(
+        case spa::ThumbOut::kShrinks:
+            thumb->runAction(engine::Sequence::create(
                 {engine::ScaleTo::create(0.1f, 0), engine::DelayTime::create(0.2f)}));
-            selectedTool = kTowel;
-            towelSprite->setLocalZ(50);
-            static constexpr int kTowelFlag[] = {0, 3, 6, 9, 12, 20};
-            if (washGroup >= 1 && washGroup <= 5) setStep(kTowelFlag[washGroup]);
             break;
-        }
-        case kMask1:
-        case kMask2:
-        case kMask3: {
-            const int n = tool - kMask1;
-            engine::Sprite* const brushes[] = {brush1Sprite, brush2Sprite, brush3Sprite};
-            engine::Sprite* const bowls[] = {mask1Thumb, mask2Thumb, mask3Thumb};
-            engine::Sprite* const brushThumbs[] = {brush1Thumb, brush2Thumb, brush3Thumb};
-            setStep(4 + 3 * n);
-            eraserBrush->setScale(ds * 0.7f);
-            StopeEyeBlink();
-            // Masks 1 and 3 silence whatever still plays; mask 2 does not.
-            if (tool != kMask2) engine::Audio::instance().stopAllEffects();
-            makeover::playTapSound();
-            brushes[n]->setPosition(touchLocation);
-            brushes[n]->runAction(growTo(ds * 1.2f, ds));
-            bowls[n]->runAction(growTo(ds, ds));
-            brushThumbs[n]->runAction(emptyAndHold());
-            selectedTool = tool;
-            brushes[n]->setLocalZ(20);
-            break;
-        }
-        case kTweezers:
-        case kPimpleTool:
-        case kCucumber1:
-        case kCucumber2:
-        case kSteamer: {
-            struct Row {
-                int flag;
-                engine::Sprite* sprite;
-                engine::Sprite* thumb;
-                float eraser;  // of designScale; 0 leaves the brush as it is
-                int z;
-            };
-            const Row rows[] = {
-                {15, tweezersSprite, tweezersThumb, 0.3f, 20},
-                {16, pimpleToolSprite, pimpleToolThumb, 0.3f, 20},
-                {17, cucumber1Sprite, cucumber1Thumb, 0, 51},
-                {18, cucumber2Sprite, cucumber2Thumb, 0, 51},
-                {19, steamerSprite, steamerThumb, 1, 19},
-            };
-            const Row& row = rows[tool - kTweezers];
-            setStep(row.flag);
-            if (row.eraser > 0) eraserBrush->setScale(ds * row.eraser);
-            StopeEyeBlink();
-            makeover::playTapSound();
-            row.sprite->setPosition(touchLocation);
-            row.sprite->runAction(growTo(ds, ds));
-            if (tool == kSteamer) {
-                steamParticle->setPosition(touchLocation.x, touchLocation.y + 50 * POSY);
-                steamParticle->setVisible(true);
-            }
-            row.thumb->runAction(emptyAndHold());
-            selectedTool = tool;
-            row.sprite->setLocalZ(row.z);
-            if (tool == kSteamer) steamParticle->setLocalZ(20);
-            break;
-        }
-        case kRightEyePad:
-        case kLeftEyePad: {
-            const bool left = tool == kLeftEyePad;
-            engine::Sprite* pad = left ? leftEyePadSprite : rightEyePadSprite;
-            setStep(left ? 13 : 14);
-            makeover::playTapSound();
-            pad->setPosition(touchLocation);
-            pad->runAction(growTo(ds * 1.2f, ds));
-            (left ? leftEyePadThumb : rightEyePadThumb)->runAction(emptyAndHold());
-            selectedTool = tool;
-            pad->setLocalZ(20);
-            break;
-        }
-        case kBodyColour:
-            makeover::playTapSound();
-            bodyColorThumb->runAction(growTo(ds * 0.8f, ds));
-            bodyColorThumb->setTag(1);
-            openBodyColourList();
-            selectedTool = kBodyColour;
-            break;
-        default:
+        case spa::ThumbOut::kEmptied:
+            thumb->runAction(emptyAndHold());
             break;
     }
+    selectedTool = tool;
+    sprite->setLocalZ(row.z);
+    if (particle) particle->setLocalZ(row.particleZ);
+    if (row.washSteps) {
+        if (const int step = (*row.washSteps)[washGroup]) setStep(step);
+    }
+}
+
+// The body-colour thumbnail opens its list in place of a tool.
+void Spa::takeBodyColourList() {
+    makeover::playTapSound();
+    bodyColorThumb->runAction(growTo(designScale * 0.8f, designScale));
+    bodyColorThumb->setTag(1);
+    openBodyColourList();
+    selectedTool = kBodyColour;
 }
 
 void Spa::openBodyColourList() {
@@ -742,7 +674,7 @@ void Spa::onTouchEnded(engine::Touch* touch) {
     engine::log("FaceDumy[%d]->setPosition(Vec2(POSX*%0.2f,POSY*%0.2f));", c, shadowSprite->position().x,
                 shadowSprite->position().y);
     ++c;
-    if (selectedTool >= kSoap && selectedTool <= kLeftEyePad)
+    if (spa::toolRow(selectedTool))
         releaseTool();
     else if (selectedTool == kBodyColour)
         serveBodyColourList();
@@ -774,95 +706,38 @@ void Spa::clearCoverage() {
     for (int k = 1; k <= spa::kFaceDumyCount; ++k) FaceDumy[k]->setTag(0);
 }
 
+// The tool in hand goes back to its thumbnail, as its row says; the eyes blink again.
 void Spa::releaseTool() {
+    const spa::ToolRow* found = spa::toolRow(selectedTool);
+    if (!found) return;
+    const spa::ToolRow& row = *found;
     auto& audio = engine::Audio::instance();
-    const int loopId = static_cast<int>(loopSoundId);
-    switch (selectedTool) {
-        case kSoap:
-            audio.stopEffect(loopId);
-            clearCoverage();
+    if (row.parksEraser) eraserBrush->setPosition(kEraserParked);
+    switch (row.loopEnd) {
+        case spa::LoopEnd::kLeave:
+            break;
+        case spa::LoopEnd::kStop:
+            audio.stopEffect(static_cast<int>(loopSoundId));
+            break;
+        case spa::LoopEnd::kEnd:
+            audio.stopEffect(static_cast<int>(loopSoundId));
             loopSoundOn = 0;
-            eraserBrush->setPosition(kEraserParked);
-            soapOverlay->setTag(0);
-            selectedTool = kNoTool;
-            returnTool(soapSprite, soapThumb);
-            soapThumb->runAction(engine::Sequence::create(
-                {engine::DelayTime::create(0.15f), engine::Animate::create({"Soap_Thumb1.png"}, 0.1f)}));
             break;
-        case kShower:
-            audio.stopEffect(loopId);
-            clearCoverage();
-            eraserBrush->setPosition(kEraserParked);
+        case spa::LoopEnd::kEndSteam:
+            audio.stopEffect(loopSoundOn);
             loopSoundOn = 0;
-            selectedTool = kNoTool;
-            showerParticle->setPosition(102100, -1542);
-            returnTool(showerSprite, showerThumb);
             break;
-        case kTowel:
-            eraserBrush->setPosition(kEraserParked);
-            audio.stopEffect(loopId);
-            selectedTool = kNoTool;
-            loopSoundOn = 0;
-            returnTool(towelSprite, towelThumb);
-            break;
-        case kMask1:
-        case kMask2:
-        case kMask3: {
-            const int n = selectedTool - kMask1;
-            engine::Sprite* const brushes[] = {brush1Sprite, brush2Sprite, brush3Sprite};
-            engine::Sprite* const brushThumbs[] = {brush1Thumb, brush2Thumb, brush3Thumb};
-            engine::Sprite* const overlays[] = {mask1Overlay, mask2Overlay, mask3Overlay};
-            audio.stopEffect(loopId);
-            clearCoverage();
-            selectedTool = kNoTool;
-            eraserBrush->setPosition(kEraserParked);
-            loopSoundOn = 0;
-            returnTool(brushes[n], brushThumbs[n]);
-            overlays[n]->setTag(0);
-            break;
-        }
-        case kTweezers:
-            eraserBrush->setPosition(kEraserParked);
-            audio.stopEffect(loopId);
-            selectedTool = kNoTool;
-            loopSoundOn = 0;
-            returnTool(tweezersSprite, tweezersThumb);
-            break;
-        case kPimpleTool:
-        case kCucumber1:
-        case kCucumber2: {
-            engine::Sprite* sprite = selectedTool == kPimpleTool  ? pimpleToolSprite
-                                     : selectedTool == kCucumber1 ? cucumber1Sprite
-                                                                  : cucumber2Sprite;
-            engine::Sprite* thumb = selectedTool == kPimpleTool  ? pimpleToolThumb
-                                    : selectedTool == kCucumber1 ? cucumber1Thumb
-                                                                 : cucumber2Thumb;
-            eraserBrush->setPosition(kEraserParked);
-            audio.stopEffect(loopId);
-            selectedTool = kNoTool;
-            returnTool(sprite, thumb);
-            break;
-        }
-        case kSteamer: {
-            eraserBrush->setPosition(kEraserParked);
-            audio.stopEffect(loopSoundOn);  // the steamer keeps its loop's id here
-            loopSoundOn = 0;
-            selectedTool = kNoTool;
-            steamParticle->setVisible(false);
-            // Taken from world into the panel's space, and that from world into the layer's.
-            returnTool(steamerSprite, steamerThumb, true);
-            break;
-        }
-        case kRightEyePad:
-        case kLeftEyePad: {
-            const bool left = selectedTool == kLeftEyePad;
-            selectedTool = kNoTool;
-            returnTool(left ? leftEyePadSprite : rightEyePadSprite,
-                       left ? leftEyePadThumb : rightEyePadThumb);
-            break;
-        }
-        default:
-            return;
+    }
+    if (row.clearsCoverage) clearCoverage();
+    if (row.overlay) (this->*row.overlay)->setTag(0);
+    if (row.particleUse == spa::ParticleUse::kFollows) (this->*row.particle)->setPosition(kParticleParked);
+    if (row.particleUse == spa::ParticleUse::kShown) (this->*row.particle)->setVisible(false);
+    selectedTool = kNoTool;
+    engine::Sprite* thumb = this->*row.thumb;
+    returnTool(this->*row.sprite, thumb, row.throughWorld);
+    if (row.thumbBack) {
+        thumb->runAction(engine::Sequence::create(
+            {engine::DelayTime::create(0.15f), engine::Animate::create({row.thumbBack}, 0.1f)}));
     }
     EyeBlink();
 }
@@ -908,15 +783,15 @@ void Spa::SetObject() {
     bodySprite->setTexture(picture);
     bodyCopy->setTexture(picture);
     eyeCloseSprite->setTexture(engine::format("Eye_close%d.png", Body_No));
-    if (!stepDone[21]) setStep(21);
+    if (!stepDone[spa::kStepBodyColour]) setStep(spa::kStepBodyColour);
 }
 
 // Once all 21 steps are done, once per visit: the panel opens with its Level
 // pulse and the visit is counted.
 void Spa::level_complite() {
-    const int done = makeover::countDone(stepDone, 1, 21);
+    const int done = makeover::countDone(stepDone, 1, spa::kStepCount);
     engine::log("teeemp %d", done);
-    if (done != 21 || levelDone) return;
+    if (done != spa::kStepCount || levelDone) return;
     levelDone = true;
     if (settingPanel) settingPanel->OpenSettingPanel();
     makeover::addLevelComplet();
@@ -970,11 +845,8 @@ void Spa::Photo_Init() {
         copies.push_back(strayHairCopies[i]);
     }
     makeover::snapshotInto(photo, copies);
-    engine::Sprite* overlay = selectedTool == kSoap    ? soapOverlay
-                              : selectedTool == kMask1 ? mask1Overlay
-                              : selectedTool == kMask2 ? mask2Overlay
-                              : selectedTool == kMask3 ? mask3Overlay
-                                                       : nullptr;
+    const spa::ToolRow* row = spa::toolRow(selectedTool);
+    engine::Sprite* overlay = row && row->overlay ? this->*row->overlay : nullptr;
     if (overlay) {
         overlay->setVisible(true);
         overlay->setBlend({engine::BlendFactor::OneMinusDstAlpha, engine::BlendFactor::One});
@@ -1093,7 +965,7 @@ void Spa::showerStep(engine::Touch* touch) {
     if (washGroup >= 1 && washGroup <= 4) {
         engine::Sprite* const dirts[] = {dirtSprite, dirt1Sprite, dirt2Sprite, dirt3Sprite};
         engine::Sprite* const copies[] = {dirtCopy, dirt1Copy, dirt2Copy, dirt3Copy};
-        static constexpr int kFirstStep[] = {1, 4, 7, 10};
+        static constexpr int kFirstStep[] = {spa::kStepSoap, spa::kStepMask1, spa::kStepMask2, spa::kStepMask3};
         dirt = dirts[washGroup - 1];
         copy = copies[washGroup - 1];
         if (dirt->opacity() > 50 && stepDone[kFirstStep[washGroup - 1]]) {

@@ -179,6 +179,7 @@ private:
     void pickUp(int tool);
     void setStep(int flag);
     void startToolLoop(const char* file);
+    void takeBodyColourList();
     void openBodyColourList();
     void releaseTool();
     void returnTool(engine::Sprite* sprite, engine::Sprite* thumb, bool throughWorld = false);
