@@ -49,14 +49,10 @@ constexpr int kTouchDotZ = -1000;
 constexpr int kToolParticleZ = 6010;
 constexpr int kFrontHairZ = 2;
 constexpr int kBackHairZ = 0;
-constexpr int kBodyListZ = 100000;
-constexpr int kBodyScrollerZ = 500000;
 constexpr int kSettingPanelZ = 10000;
 constexpr int kBurstZ = 200;
 constexpr int kItemTagBase = 10000;
-constexpr int kBodyTagBase = 1300;
 constexpr int kPanelArrowDimmed = 100;
-constexpr float kBodyParkX = 1024;
 constexpr float kDragStep = 10;       // finger travel that makes a drag step
 constexpr float kBlowerReach = 1800;  // z = 1800 - distance, while that is at least 1
 const Vec2 kParked{4545, 564564};     // the tool particles out of sight
@@ -208,22 +204,9 @@ void HairSalon::placeBackdrop() {
 }
 
 void HairSalon::buildBodyList() {
-    sidePanel = makeover::placeSprite(this, "Mackup_SidePanel.png", "sidePanel", scaled(700, 608.39f),
-                                      scaleXY(), kBodyListZ);
-    sidePanel->setVisible(false);
-    pageUp = makeover::placeSprite(this, "Mackup_PanleUp.png", "pageUp", scaled(722.4f, 950), Vec2(0, 0),
-                                   kBodyListZ);
-    pageUp->setOpacity(makeover::kArrowDimmed);
-    pageDown = makeover::placeSprite(this, "Mackup_PanleDown.png", "pageDown", scaled(722.4f, 270),
-                                     Vec2(0, 0), kBodyListZ);
-
-    const std::vector<engine::Layer*> pages =
-        makeover::buildCataloguePages(makeover::bodyColourCatalogue(), "bodyPages");
-    for (std::size_t i = 0; i < pages.size() && i + 1 < std::size(bodyPages); ++i)
-        bodyPages[i + 1] = pages[i];
+    placeBodyColourFrame(this);
+    buildBodyColourPages(this, false);
     engine::log("BodyNo %d", Body_No);
-    bodyScroller = makeover::makeSideScroller(this, pages, 50 - iphone5_Pos, scaled(330, 250), kBodyScrollerZ,
-                                              kBodyParkX, "bodyScroller");
 }
 
 void HairSalon::placeFace() {
@@ -339,10 +322,7 @@ void HairSalon::scrollTouchHandler(int item) {
         }
     } else {
         isBodyColor = true;
-        sidePanel->setVisible(true);
-        pageUp->setScale(1.0f, 1.0f);
-        pageDown->setScale(1.0f, 1.0f);
-        if (bodyScroller) bodyScroller->setToPage(1);
+        openBodyColourList();
     }
     isToolSoundArmed = true;
     for (int n = 1; n <= hair::kPanelItems; ++n) {
@@ -367,15 +347,7 @@ void HairSalon::ResetAllFlag() {
     dryerParticle->setPosition(kParked);
     oilParticle->setPosition(kParked);
     // A tapped arrow's bounce would otherwise grow it back on a closed list.
-    pageUp->stopAllActions();
-    pageDown->stopAllActions();
-    pageUp->setScale(0);
-    pageDown->setScale(0);
-    sidePanel->setVisible(false);
-    currentScreen = 1;
-    pageUp->setOpacity(makeover::kArrowDimmed);
-    pageDown->setOpacity(makeover::kArrowEnabled);
-    if (bodyScroller) bodyScroller->setPositionX(kBodyParkX);
+    closeBodyColourList();
     isBodyColor = isHairOil = isScissor = isBlower = isComb = isStraight = false;
     isCurl = isSoftCurl = isTrimmer = isRazor = isColor = false;
 }
@@ -704,43 +676,29 @@ void HairSalon::SetDefaultHait() {
 
 // ---- the body-colour list ----
 
-std::vector<engine::Layer*> HairSalon::bodyPageList() const {
-    std::vector<engine::Layer*> pages;
-    for (int p = 1; p < static_cast<int>(std::size(bodyPages)) && bodyPages[p]; ++p)
-        pages.push_back(bodyPages[p]);
-    return pages;
-}
-
 void HairSalon::bodyListTap() {
-    const int turn = makeover::takeArrowTap(pageUp, pageDown, touchLocation, bodyScroller);
+    const int turn = bodyColourArrowTap(touchLocation);
     if (turn > 0) MAKEOVER_DEFER(SetNext, 0.3);
     if (turn < 0) MAKEOVER_DEFER(SetBack, 0.3);
     if (turn != 0) return;
-    // Only a page the list has is scanned: a page step still pending when the
-    // list closed can leave currentScreen at 0.
-    const Vec2 body = bodySprite->position() + Vec2(0, 150);
-    makeover::scanThumbs(makeover::shownPage(bodyPageList()), kBodyTagBase, kBodyTagBase + 11, tapLocation,
-                         [&](int tag, engine::Node* thumb) {
-                             selectedItemTag = tag;
-                             makeover::tapBounce(thumb);
-                             makeover::starTrail(this, kBodyScrollerZ, tapLocation, body);
-                             makeover::playTapSound();
-                             MAKEOVER_DEFER(SetObject, 0.5);
-                             return true;
-                         });
+    scanBodyColours(this, tapLocation, bodySprite->position() + Vec2(0, 150), [this](int tag) {
+        selectedItemTag = tag;
+        MAKEOVER_DEFER(SetObject, 0.5);
+    });
 }
 
+// A page step still pending when the list closed steps currentScreen all the same.
 void HairSalon::SetNext() {
-    makeover::stepPage(bodyScroller, +1, 2, pageUp, pageDown, makeover::PageBounds::Open);
+    stepBodyColours(+1, makeover::PageBounds::Open);
 }
 
 void HairSalon::SetBack() {
-    makeover::stepPage(bodyScroller, -1, 2, pageUp, pageDown, makeover::PageBounds::Open);
+    stepBodyColours(-1, makeover::PageBounds::Open);
 }
 
 void HairSalon::SetObject() {
-    if (selectedItemTag <= kBodyTagBase || selectedItemTag > kBodyTagBase + 99) return;
-    Body_No = selectedItemTag - kBodyTagBase;
+    if (selectedItemTag <= kTagBase || selectedItemTag > kTagBase + 99) return;
+    Body_No = selectedItemTag - kTagBase;
     makeover::playSparkleSound();
     makeover::sparkleBurst(this, kBurstZ, bodySprite->position() + Vec2(0, 150));
     bodySprite->setTexture(engine::format("Mackup_Use_body%d.png", Body_No));

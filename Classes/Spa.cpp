@@ -30,13 +30,10 @@ using spa::SpriteMember;
 namespace {
 
 constexpr int kPanelZ = 100;    // the settings panel
-constexpr int kSideZ = 100000;  // the body-colour list's panel and arrows
-constexpr int kScrollerZ = 500000;
 constexpr int kOverlayZ = 15;
 constexpr int kDropZ = 10;
 constexpr int kPanelLayerZ = 10;
 constexpr int kArrowZ = 15;
-constexpr float kListParkX = 1024;  // plain: the closed list waits off screen to the right
 
 engine::Vec2 windowCentre() {
     const engine::Size w = engine::Director::instance().windowSize();
@@ -93,13 +90,7 @@ void Spa::buildFace() {
     glitter->setPosition(windowCentre());
     glitter->setScale(POSX, POSY);
 
-    sidePanel =
-        placeSprite(this, "Mackup_SidePanel.png", "sidePanel", scaled(700, 608.39f), scaleXY(), kSideZ);
-    sidePanel->setVisible(false);
-    pageUp = placeSprite(this, "Mackup_PanleUp.png", "pageUp", scaled(722.4f, 950), {0, 0}, kSideZ);
-    pageUp->setOpacity(makeover::kArrowDimmed);
-    pageDown = placeSprite(this, "Mackup_PanleDown.png", "pageDown", scaled(722.4f, 270), {0, 0}, kSideZ);
-    pageDown->setOpacity(makeover::kArrowEnabled);
+    placeBodyColourFrame(this);
 
     shadowSprite =
         placeSprite(this, "spa_char_shadow.png", "shadowSprite", scaled(375.51f, 341.78f), scaleXY(), 0);
@@ -307,13 +298,7 @@ void Spa::buildFaceDumy() {
 }
 
 void Spa::buildBodyColourList() {
-    makeover::Catalogue colours = makeover::bodyColourCatalogue();
-    colours.anchorPages = true;
-    const std::vector<engine::Layer*> pages = makeover::buildCataloguePages(colours, "bodyPages");
-    for (std::size_t k = 0; k < pages.size() && k + 1 < std::size(bodyPages); ++k)
-        bodyPages[k + 1] = pages[k];
-    bodyScroller = makeover::makeSideScroller(this, pages, 50 - iphone5_Pos, scaled(330, 250), kScrollerZ,
-                                              kListParkX, "bodyScroller");
+    buildBodyColourPages(this, true);
 }
 
 void Spa::applyTallScreen() {
@@ -387,22 +372,14 @@ void Spa::Reset() {
     }
     eraserBrush->setScale(designScale);
 
-    // The body-colour list closes; an arrow's bounce would grow it back.
-    pageUp->stopAllActions();
-    pageDown->stopAllActions();
-    pageUp->setScale(0);
-    pageDown->setScale(0);
-    sidePanel->setVisible(false);
-    currentScreen = 1;
-    pageUp->setOpacity(makeover::kArrowDimmed);
-    pageDown->setOpacity(makeover::kArrowEnabled);
+    // The body-colour list closes; no page step of it still under way may
+    // show it again.
     if (bodyScroller) {
-        // Nor may a page step of the list still under way show it again.
         bodyScroller->stopAllActions();
         MAKEOVER_CANCEL(SetNext);
         MAKEOVER_CANCEL(SetBack);
-        bodyScroller->setPositionX(kListParkX);
     }
+    closeBodyColourList();
 
     bodyColorThumb->setTag(0);
     dumyCount = 0;
@@ -620,13 +597,6 @@ void Spa::takeBodyColourList() {
     selectedTool = kBodyColour;
 }
 
-void Spa::openBodyColourList() {
-    sidePanel->setVisible(true);
-    pageUp->setScale(1);
-    pageDown->setScale(1);
-    if (bodyScroller) bodyScroller->setToPage(1);
-}
-
 void Spa::onTouchMoved(engine::Touch* touch) {
     touchLocation = makeover::touchInNode(this, touch);
     switch (selectedTool) {
@@ -746,36 +716,30 @@ void Spa::releaseTool() {
 
 // While the list is open every touch end serves it: its arrows, else its thumbnails.
 void Spa::serveBodyColourList() {
-    const int turn = makeover::takeArrowTap(pageUp, pageDown, touchLocation, bodyScroller);
+    const int turn = bodyColourArrowTap(touchLocation);
     if (turn > 0) MAKEOVER_DEFER(SetNext, 0.3);
     if (turn < 0) MAKEOVER_DEFER(SetBack, 0.3);
     if (turn != 0) return;
-    const std::vector<engine::Layer*> pages{bodyPages[1], bodyPages[2]};
-    makeover::scanThumbs(makeover::shownPage(pages), 1300, 1311, tapLocation,
-                         [this](int tag, engine::Node* thumb) {
-                             selectedItemTag = tag;
-                             engine::log("Body No %d", tag - 1300);
-                             makeover::tapBounce(thumb);
-                             const engine::Vec2 body = bodySprite->position();
-                             makeover::starTrail(this, kScrollerZ, tapLocation, {body.x, body.y + 150});
-                             makeover::playTapSound();
-                             MAKEOVER_DEFER(SetObject, 0.5);
-                             return true;
-                         });
+    const engine::Vec2 body = bodySprite->position();
+    scanBodyColours(this, tapLocation, {body.x, body.y + 150}, [this](int tag) {
+        selectedItemTag = tag;
+        engine::log("Body No %d", tag - kTagBase);
+        MAKEOVER_DEFER(SetObject, 0.5);
+    });
 }
 
 void Spa::SetNext() {
-    makeover::stepPage(bodyScroller, +1, 2, pageUp, pageDown);
+    stepBodyColours(+1, makeover::PageBounds::Guarded);
 }
 
 void Spa::SetBack() {
-    makeover::stepPage(bodyScroller, -1, 2, pageUp, pageDown);
+    stepBodyColours(-1, makeover::PageBounds::Guarded);
 }
 
 // The colour of the last tapped thumbnail: body, its photo copy and the closed eyes.
 void Spa::SetObject() {
-    if (selectedItemTag <= 1300 || selectedItemTag > 1399) return;
-    Body_No = selectedItemTag - 1300;
+    if (selectedItemTag <= kTagBase || selectedItemTag > kTagBase + 99) return;
+    Body_No = selectedItemTag - kTagBase;
     makeover::playSparkleSound();
     const engine::Vec2 body = bodySprite->position();
     makeover::sparkleBurst(this, 200, {body.x, body.y + 150});
@@ -817,6 +781,11 @@ void Spa::setVoice() {
 namespace {
 
 constexpr int kFinishZ = 1000;
+
+// Where the stars of a finished treatment burst, unless it finishes on an eye.
+engine::Vec2 finishPoint() {
+    return scaled(365, 615);
+}
 
 engine::Rect designBox(const spa::DesignBox& box) {
     return {box.x * POSX, box.y * POSY, box.w * POSX, box.h * POSY};
@@ -906,7 +875,7 @@ void Spa::soapStep(engine::Touch* touch) {
     if (dumyCount >= 40 && dumyCount <= 45) {
         dumyCount = 72;
         level_complite();
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
         if (photo) photo->clear(0, 0, 0, 0);
         soapOverlay->setVisible(true);
     }
@@ -938,7 +907,7 @@ void Spa::maskStep(engine::Touch* touch, int mask) {
     loopWhileOnFace(eraserBrush, "applying_mask.mp3");
     if (dumyCount >= 40 && dumyCount <= 45) {
         dumyCount = 72;
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
         if (photo) photo->clear(0, 0, 0, 0);
         overlay->setVisible(true);
     }
@@ -984,7 +953,7 @@ void Spa::showerStep(engine::Touch* touch) {
             copy->setOpacity(0);
         }
         if (photo) photo->clear(0, 0, 0, 0);
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
     }
 }
 
@@ -1006,7 +975,7 @@ void Spa::towelStep() {
     }
     if (dropCount == 10) {
         dropCount = 11;
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
     }
 }
 
@@ -1029,7 +998,7 @@ void Spa::tweezersStep() {
     }
     if (pluckedCount == 10) {
         pluckedCount = 0;
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
     }
 }
 
@@ -1046,7 +1015,7 @@ void Spa::pimpleToolStep() {
         pimple->setVisible(false);
         if (++pimpleCount == 10) {
             pimpleCount = 0;
-            treatmentFinish(scaled(365, 615));
+            treatmentFinish(finishPoint());
         }
     }
 }
@@ -1138,7 +1107,7 @@ void Spa::steamerStep() {
             takeSliceOff(2, true);
     }
     if (cucumber1Eye == 0 && cucumber2Eye == 0 && dropOpacity(waterDrops, 1) == 255) {
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
         waterDrops[1]->setOpacity(254);
     }
 }
