@@ -23,7 +23,7 @@ using makeover::kDressupCategories;
 
 namespace {
 
-constexpr int kPanelZ = 100000;  // the settings panel above everything of the scene
+constexpr int kSettingPanelZ = 100000;  // above everything of the scene
 constexpr int kSideZ = 10;       // side panel, its arrows, the strip arrows and the scrollers
 constexpr int kStarZ = 200;
 constexpr int kSparkleZ = 1000;
@@ -57,7 +57,7 @@ engine::Scene* Dressup::createScene() {
 
 bool Dressup::init() {
     // The base layer, the settings panel, the listeners and the squashed layer of a tall screen.
-    if (!initActivity(kPanelZ)) return false;
+    if (!initActivity(kSettingPanelZ)) return false;
     const engine::Size window = engine::Director::instance().windowSize();
     currentCategory = makeover::kHair;
 
@@ -67,14 +67,9 @@ bool Dressup::init() {
     shadowSprite =
         makeover::placeSprite(this, "char_shadow.png", "shadowSprite",
                               {418.94f, 95.69f - static_cast<float>(iphone5_Pos)}, makeover::scaleXY(), 0);
-    sidePanel = makeover::placeSprite(this, "Mackup_SidePanel.png", "sidePanel", makeover::scaled(700, 570),
-                                      makeover::scaleXY(), kSideZ);
+    placeSidePanel(this, {700, 570}, kSideZ, true);
     buildStrip();
-    pageUp = makeover::placeSprite(this, "Mackup_PanleUp.png", "pageUp", makeover::scaled(722.4f, 905),
-                                   makeover::scaleXY(), kSideZ);
-    pageUp->setOpacity(kArrowDimmed);
-    pageDown = makeover::placeSprite(this, "Mackup_PanleDown.png", "pageDown", makeover::scaled(722.4f, 240),
-                                     makeover::scaleXY(), kSideZ);
+    placePageArrows(this, {722.4f, 905}, {722.4f, 240}, makeover::scaleXY(), kSideZ);
 
     characterLayer = engine::Layer::create();
     characterLayer->setName("characterLayer");
@@ -184,9 +179,7 @@ void Dressup::scanThumbnails(engine::Vec2 p) {
                          touchLocation, [&](int tag, engine::Node* thumb) {
                              setTouchOff();
                              selectedItemTag = tag;
-                             makeover::tapBounce(thumb);
-                             makeover::starTrail(this, kStarZ, p, target);
-                             makeover::playTapSound();
+                             makeover::chooseThumb(this, thumb, kStarZ, p, target);
                              MAKEOVER_DEFER(SetObject, 0.5);
                              return true;
                          });
@@ -210,13 +203,8 @@ void Dressup::leaveCategory() {
 }
 
 void Dressup::closeCatalogue() {
-    sidePanel->setVisible(false);
-    // The touch comes back before a page arrow's bounce ends; a bounce left
-    // running would grow the arrow back over the closed list.
-    pageDown->stopAllActions();
-    pageDown->setScale(0);
-    pageUp->stopAllActions();
-    pageUp->setScale(0);
+    // The touch comes back before a page arrow's bounce ends.
+    hideSideList();
     parkScrollers();
 }
 
@@ -253,13 +241,9 @@ void Dressup::stripToFirstGroup() {
 }
 
 void Dressup::SetScroll() {
-    sidePanel->setVisible(true);
-    pageDown->setScale(POSX, POSY);
-    pageUp->setScale(POSX, POSY);
+    showSideList(makeover::scaleXY());
     parkScrollers();
-    pageUp->setOpacity(kArrowDimmed);
-    pageDown->setOpacity(kArrowEnabled);
-    currentScreen = 1;
+    rewindSideList();
     if (catalogueOpen() && itemScrollers[currentCategory]) itemScrollers[currentCategory]->setToPage(1);
 }
 

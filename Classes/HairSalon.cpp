@@ -60,21 +60,19 @@ const Vec2 kDotParked{454564, 5454};  // the probe out of sight after a drag
 constexpr double kRadToDeg = 57.295780181884766;
 constexpr float kRadToDegF = 57.29578f;
 
-engine::Size window() {
-    return engine::Director::instance().windowSize();
-}
+using makeover::windowSize;
 // The design divisors: 768 across the shorter side, 1024 along the longer.
 double divisorX() {
-    engine::Size w = window();
+    engine::Size w = windowSize();
     return w.width < w.height ? 768.0 : 1024.0;
 }
 double divisorY() {
-    engine::Size w = window();
+    engine::Size w = windowSize();
     return w.width > w.height ? 768.0 : 1024.0;
 }
 // A design point computed in double from the window size, stored as float.
 Vec2 designPoint(double x, double y) {
-    engine::Size w = window();
+    engine::Size w = windowSize();
     return Vec2(static_cast<float>(static_cast<double>(w.width) * x / divisorX()),
                 static_cast<float>(static_cast<double>(w.height) * y / divisorY()));
 }
@@ -127,9 +125,7 @@ const Tool kTools[] = {
     {&HairSalon::isRazor, &HairSalon::RazorMethod, "Kavrel_razer.mp3"},
 };
 
-nlohmann::json point(Vec2 p) {
-    return {p.x, p.y};
-}
+using makeover::jsonPoint;
 
 }  // namespace
 
@@ -166,8 +162,8 @@ bool HairSalon::init() {
     // other by their distance to a point above the head; the default
     // hairstyle then replaces every rotation and keeps that order.
     ResetAllFlag();
-    BlowerMethod(Vec2(window().width * 283 / static_cast<float>(divisorX()),
-                      window().height * 1003 / static_cast<float>(divisorY())));
+    BlowerMethod(Vec2(windowSize().width * 283 / static_cast<float>(divisorX()),
+                      windowSize().height * 1003 / static_cast<float>(divisorY())));
     isHairOil = true;
     SetDefaultHait();
 
@@ -176,17 +172,13 @@ bool HairSalon::init() {
     panelPage = 1;
     panelPrev->setOpacity(kPanelArrowDimmed);
 
-    settingPanel = Setting_panel::create();
-    if (settingPanel) {
-        settingPanel->setName("settingPanel");
-        addChild(settingPanel, kSettingPanelZ);
-    }
+    addSettingPanel(kSettingPanelZ);
     if (isIphone5) applyTallScreen();
     return true;
 }
 
 void HairSalon::placeBackdrop() {
-    const engine::Size w = window();
+    const engine::Size w = windowSize();
     background = makeover::placeSprite(this, "HairSalon_BG.png", "background",
                                        Vec2(w.width / 2, w.height / 2), scaleXY(), 0);
     panelStrip = makeover::placeSprite(panelLayer, "Spa_Panel.png", "panelStrip", Vec2(w.width / 2, 0),
@@ -303,7 +295,7 @@ void HairSalon::applyTallScreen() {
     background->setScaleY(1.35f);
     panelLayer->setPositionY(static_cast<float>(-iphone5_Pos));
     panelStrip->setScaleY(1.2f);
-    panelStrip->setPosition(window().width / 2, -10);
+    panelStrip->setPosition(windowSize().width / 2, -10);
 }
 
 // ---- the panel ----
@@ -656,7 +648,7 @@ void HairSalon::RemoveChildSeq(engine::Node* node) {
 }
 
 void HairSalon::SetDefaultHait() {
-    const double height = window().height;
+    const double height = windowSize().height;
     auto style = [height](engine::Sprite* strand, int& hairType, const hair::StyleRow& row) {
         strand->setRotation(row.rotation);
         strand->setScaleY(static_cast<float>(height * row.factor / divisorY()));
@@ -707,16 +699,16 @@ void HairSalon::SetObject() {
 // ---- dump ----
 
 void HairSalon::describeState(nlohmann::json& state) const {
-    state["touchLocation"] = point(touchLocation);
-    state["panelTouchLocation"] = point(panelTouchLocation);
-    state["tapLocation"] = point(tapLocation);
-    state["touchStart"] = point(touchStart);
-    state["lastMovePoint"] = point(lastMovePoint);
+    state["touchLocation"] = jsonPoint(touchLocation);
+    state["panelTouchLocation"] = jsonPoint(panelTouchLocation);
+    state["tapLocation"] = jsonPoint(tapLocation);
+    state["touchStart"] = jsonPoint(touchStart);
+    state["lastMovePoint"] = jsonPoint(lastMovePoint);
     state["FrontHairCount"] = FrontHairCount;
     state["BackHairCount"] = BackHairCount;
     auto points = [](const std::vector<Vec2>& list) {
         nlohmann::json out = nlohmann::json::array();
-        for (Vec2 p : list) out.push_back(point(p));
+        for (Vec2 p : list) out.push_back(jsonPoint(p));
         return out;
     };
     state["PositionsFrontHair"] = points(PositionsFrontHair);

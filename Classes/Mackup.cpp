@@ -24,7 +24,7 @@ using makeover::scaleXY;
 
 namespace {
 
-constexpr int kPanelZ = 10000;  // the settings panel above everything of the scene
+constexpr int kSettingPanelZ = 10000;  // above everything of the scene
 constexpr int kSideZ = 10;      // side panel, scrollers, page arrows and the bottom panel
 constexpr int kToggleZ = 20;
 constexpr int kToolZ = 50;
@@ -36,9 +36,7 @@ constexpr float kPanelAwayY = -400;
 constexpr float kIconsRightX = 1200;  // off-screen strip places, times POSX
 constexpr float kIconsLeftX = -200;
 
-engine::Size window() {
-    return engine::Director::instance().windowSize();
-}
+using makeover::windowSize;
 
 // The strip's icons in the order they are added and placed: member, name,
 // picture, home (design units) and the strip page that shows them.
@@ -158,18 +156,18 @@ engine::Scene* Mackup::createScene() {
 
 bool Mackup::init() {
     // The settings panel first, the listeners and the tall squash of the layer.
-    if (!initActivity(kPanelZ)) return false;
-    background = placeSprite(this, "mackup_BG.png", "background", {window().width / 2, window().height / 2},
+    if (!initActivity(kSettingPanelZ)) return false;
+    background = placeSprite(this, "mackup_BG.png", "background", {windowSize().width / 2, windowSize().height / 2},
                              scaleXY(), 0);
     currentCategory = 1;
     buildCatalogues();
     buildFace();
     buildArrows();
     photo =
-        engine::RenderTexture::create(static_cast<int>(window().width), static_cast<int>(window().height));
+        engine::RenderTexture::create(static_cast<int>(windowSize().width), static_cast<int>(windowSize().height));
     if (photo) {
         photo->setName("photo");
-        photo->setPosition(window().width / 2, window().height / 2);
+        photo->setPosition(windowSize().width / 2, windowSize().height / 2);
         addChild(photo, kPhotoZ);
     }
     panelToggle =
@@ -186,8 +184,7 @@ bool Mackup::init() {
 }
 
 void Mackup::buildCatalogues() {
-    sidePanel =
-        placeSprite(this, "Mackup_SidePanel.png", "sidePanel", scaled(700, 608.39f), scaleXY(), kSideZ);
+    placeSidePanel(this, {700, 608.39f}, kSideZ, true);
     for (int c = 1; c <= kCategories; ++c)
         itemPages[c] =
             makeover::buildCataloguePages(makeover::mackupCatalogue(c), indexedName("itemPages", c));
@@ -246,9 +243,7 @@ void Mackup::buildFace() {
 }
 
 void Mackup::buildArrows() {
-    pageUp = placeSprite(this, "Mackup_PanleUp.png", "pageUp", scaled(722.4f, 950), scaleXY(), kSideZ);
-    pageUp->setOpacity(makeover::kArrowDimmed);  // the list opens on page 1
-    pageDown = placeSprite(this, "Mackup_PanleDown.png", "pageDown", scaled(722.4f, 270), scaleXY(), kSideZ);
+    placePageArrows(this, {722.4f, 950}, {722.4f, 270}, scaleXY(), kSideZ);
 }
 
 void Mackup::buildPanel() {
@@ -307,14 +302,10 @@ bool Mackup::listShowsAPage() const {
 }
 
 void Mackup::SetScroll() {
-    sidePanel->setVisible(true);
-    pageDown->setScale(POSX, POSY);
-    pageUp->setScale(POSX, POSY);
+    showSideList(scaleXY());
     for (int c = 1; c <= kCategories; ++c)
-        if (itemScrollers[c]) itemScrollers[c]->setPositionX(window().width + 200);
-    pageUp->setOpacity(makeover::kArrowDimmed);
-    pageDown->setOpacity(makeover::kArrowEnabled);
-    currentScreen = 1;
+        if (itemScrollers[c]) itemScrollers[c]->setPositionX(windowSize().width + 200);
+    rewindSideList();
     if (ScrollLayer* scroller = openScroller()) scroller->setToPage(currentScreen);
     setTouchOn();
 }
@@ -332,14 +323,9 @@ void Mackup::SetBack() {
 }
 
 void Mackup::closeSideList() {
-    sidePanel->setVisible(false);
-    // A bounce still running would end at full scale over the closed list.
-    pageDown->stopAllActions();
-    pageUp->stopAllActions();
-    pageDown->setScale(0);
-    pageUp->setScale(0);
+    hideSideList();
     for (int c = 1; c <= kCategories; ++c)
-        if (itemScrollers[c]) itemScrollers[c]->setPositionX(window().width + 200);
+        if (itemScrollers[c]) itemScrollers[c]->setPositionX(windowSize().width + 200);
 }
 
 // ---- the icon strip ---------------------------------------------------------
@@ -820,10 +806,9 @@ void Mackup::releaseTool() {
 
 void Mackup::describeState(nlohmann::json& state) const {
     ActivityFrame::describeState(state);
-    auto point = [](engine::Vec2 p) { return nlohmann::json::array({p.x, p.y}); };
-    state["tapLocation"] = point(tapLocation);
-    state["panelTouchLocation"] = point(panelTouchLocation);
-    state["lastBrushPoint"] = point(lastBrushPoint);
+    state["tapLocation"] = makeover::jsonPoint(tapLocation);
+    state["panelTouchLocation"] = makeover::jsonPoint(panelTouchLocation);
+    state["lastBrushPoint"] = makeover::jsonPoint(lastBrushPoint);
     state["currentCategory"] = currentCategory;
     state["panelPage"] = panelPage;
     state["selectedItemTag"] = selectedItemTag;

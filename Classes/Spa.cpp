@@ -29,7 +29,7 @@ using spa::SpriteMember;
 
 namespace {
 
-constexpr int kPanelZ = 100;    // the settings panel
+constexpr int kSettingPanelZ = 100;
 constexpr int kOverlayZ = 15;
 constexpr int kDropZ = 10;
 constexpr int kPanelLayerZ = 10;
@@ -61,11 +61,7 @@ engine::Scene* Spa::createScene() {
 bool Spa::init() {
     if (!engine::Layer::init()) return false;
     engine::log("BodyNo %d", Body_No);
-    settingPanel = Setting_panel::create();
-    if (settingPanel) {
-        settingPanel->setName("settingPanel");
-        addChild(settingPanel, kPanelZ);
-    }
+    addSettingPanel(kSettingPanelZ);
     c = 1;
     buildFace();
     buildDirtPimplesAndHairs();
@@ -1132,10 +1128,9 @@ void Spa::takeSliceOff(int slice, bool fromRightEye) {
 }
 
 void Spa::describeState(nlohmann::json& state) const {
-    auto point = [](engine::Vec2 p) { return nlohmann::json{p.x, p.y}; };
-    state["touchLocation"] = point(touchLocation);
-    state["tapLocation"] = point(tapLocation);
-    state["panelTouchLocation"] = point(panelTouchLocation);
+    state["touchLocation"] = makeover::jsonPoint(touchLocation);
+    state["tapLocation"] = makeover::jsonPoint(tapLocation);
+    state["panelTouchLocation"] = makeover::jsonPoint(panelTouchLocation);
     state["panelPage"] = panelPage;
     state["washGroup"] = washGroup;
     state["cucumber1Eye"] = cucumber1Eye;
