@@ -1,3 +1,7 @@
+// The hair salon. Sections, in file order: set-up (backdrop, body-colour list,
+// face, probes, strands, tool panel), the panel (items, flags, pages),
+// touches, the strands (each tool's drag step, styling), the body-colour list,
+// dump.
 #include "HairSalon.h"
 
 #include <algorithm>

@@ -35,7 +35,7 @@ public:
     void scrollTouchHandler(int item);
     void resetPosition();
     void ResetAllFlag();
-    void doneCheck() {}
+    void doneCheck() {}  // kept, though nothing calls it
 
     // The tools, each with the touch point in the scene layer's space.
     void HairOilMethod(engine::Vec2 point);

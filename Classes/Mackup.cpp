@@ -1,3 +1,7 @@
+// The makeup studio. Sections, in file order: set-up (the girl, the photo,
+// the catalogues, the arrows, the bottom panel), the side list, the icon
+// strip, touches (strip, side list, thumbnails, apply), the painting tools,
+// the dump.
 #include "Mackup.h"
 
 #include <algorithm>

@@ -1,3 +1,13 @@
+// The face spa. Sections, in file order:
+//   set-up        init and the build steps it runs: face, dirt, photo copies,
+//                 tool sprites, water drops, the bottom panel, coverage points
+//   panel pages   Next_Tap/Prev_Tap, Reset, the eye blink
+//   pick-up and release
+//                 the touch, the page arrows, one pick-up and one release read
+//                 from the tool table (spa::tools() in SpaTables)
+//   the body-colour list and completion
+//   treatments    the drag step of each tool in hand
+//   dump          describeState
 #include "Spa.h"
 
 #include <algorithm>
@@ -1126,6 +1136,8 @@ void Spa::takeSliceOff(int slice, bool fromRightEye) {
         engine::Sequence::create({engine::DelayTime::create(1), engine::ScaleTo::create(0.2f, POSX, POSY)}));
     makeover::playEffectOnce("cucumber.mp3");
 }
+
+// ---- Dump ----
 
 void Spa::describeState(nlohmann::json& state) const {
     state["touchLocation"] = makeover::jsonPoint(touchLocation);
