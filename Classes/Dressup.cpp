@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kSettingPanelZ = 100000;  // above everything of the scene
 constexpr int kSideZ = 10;       // side panel, its arrows, the strip arrows and the scrollers
-constexpr int kStarZ = 200;
-constexpr int kSparkleZ = 1000;
 constexpr int kScrollerCount = 9;  // the seven catalogues and two empty lists
 constexpr float kStripX = 76;
 constexpr float kParkedStripX = -150;
@@ -179,7 +177,7 @@ void Dressup::scanThumbnails(engine::Vec2 p) {
                          touchLocation, [&](int tag, engine::Node* thumb) {
                              setTouchOff();
                              selectedItemTag = tag;
-                             makeover::chooseThumb(this, thumb, kStarZ, p, target);
+                             makeover::chooseThumb(this, thumb, makeover::kStarTrailZ, p, target);
                              MAKEOVER_DEFER(SetObject, 0.5);
                              return true;
                          });
@@ -288,7 +286,7 @@ void Dressup::SetObject() {
     stepDone[k] = true;
     setTouchOn();
     makeover::playSparkleSound();
-    makeover::sparkleBurst(this, kSparkleZ, applyTarget(k));
+    makeover::sparkleBurst(this, makeover::kSparkleZ, applyTarget(k));
     *entry->global = selectedItemTag - entry->catalogue.tagBase;
     (this->*entry->part)->setTexture(engine::format(entry->partPicture, *entry->global));
     Levelcomplet();

@@ -54,15 +54,16 @@ constexpr int kToolParticleZ = 6010;
 constexpr int kFrontHairZ = 2;
 constexpr int kBackHairZ = 0;
 constexpr int kSettingPanelZ = 10000;
-constexpr int kBurstZ = 200;
 constexpr int kItemTagBase = 10000;
-constexpr int kPanelArrowDimmed = 100;
+constexpr int kPanelArrowDimmed = 100;  // fainter than a side list's dimmed arrow (150)
 constexpr float kDragStep = 10;       // finger travel that makes a drag step
 constexpr float kBlowerReach = 1800;  // z = 1800 - distance, while that is at least 1
 const Vec2 kParked{4545, 564564};     // the tool particles out of sight
 const Vec2 kDotParked{454564, 5454};  // the probe out of sight after a drag
-constexpr double kRadToDeg = 57.295780181884766;
-constexpr float kRadToDegF = 57.29578f;
+// Degrees per radian as the salon has always turned strands: the float
+// 57.29578, widened where the angle is worked out in double.
+constexpr float kRadToDeg = 57.29578f;
+static_assert(static_cast<double>(kRadToDeg) == 57.295780181884766);
 
 using makeover::windowSize;
 // The design divisors: 768 across the shorter side, 1024 along the longer.
@@ -572,7 +573,7 @@ void HairSalon::CombMethod(Vec2 point) {
         if (!strandUnder(s.sprite, point, true) || !isLong(s.sprite)) return;
         const double dx = static_cast<double>(point.x) - static_cast<double>(touchStart.x);
         const double dy = static_cast<double>(point.y) - static_cast<double>(touchStart.y);
-        const float a = static_cast<float>(std::atan2(dx, dy) * kRadToDeg);
+        const float a = static_cast<float>(std::atan2(dx, dy) * static_cast<double>(kRadToDeg));
         s.combAngle = a;
         s.sprite->setRotation(s.sprite->rotation() + (a - s.previousRotation));
         SetPreviousRotation();
@@ -587,7 +588,7 @@ void HairSalon::BlowerMethod(Vec2 point) {
     auto turn = [&](engine::Sprite* strand) {
         if (!strand->visible() || !isLong(strand)) return;
         const Vec2 root = strand->position();
-        const float a = std::atan2(point.y - root.y, point.x - root.x) * kRadToDegF;
+        const float a = std::atan2(point.y - root.y, point.x - root.x) * kRadToDeg;
         strand->setRotation(changingAngleAccordingToCoordinateSystem(root, point, -a));
     };
     for (int n = 0; n < FrontHairCount; ++n) {
@@ -696,7 +697,7 @@ void HairSalon::SetObject() {
     if (selectedItemTag <= kTagBase || selectedItemTag > kTagBase + 99) return;
     Body_No = selectedItemTag - kTagBase;
     makeover::playSparkleSound();
-    makeover::sparkleBurst(this, kBurstZ, bodySprite->position() + Vec2(0, 150));
+    makeover::sparkleBurst(this, makeover::kBodySparkleZ, bodySprite->position() + Vec2(0, 150));
     bodySprite->setTexture(engine::format("Mackup_Use_body%d.png", Body_No));
 }
 

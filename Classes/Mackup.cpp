@@ -530,45 +530,45 @@ void Mackup::applyThumb(int tag, engine::Node* thumb) {
     const float low = static_cast<float>(-iphone5_Pos);
     std::vector<engine::Vec2> targets;
     switch (categoryOfTag(tag)) {
-        case 1:
+        case makeover::kMakeupHair:
             targets = {scaled(370, 770)};
             break;
-        case 2:
+        case makeover::kMakeupEyeBall:
             targets = {at(eyeBallSprite)};
             break;
-        case 3:
+        case makeover::kMakeupEyeLash:
             targets = {at(eyeLashSprite)};
             break;
-        case 4:
+        case makeover::kMakeupEyeShadow:
             targets = {tag == 411 ? at(eyeShadowSprite, 0, low) : at(eyeShadowBrushIcon)};
             break;
-        case 5:
+        case makeover::kMakeupEyeBrow:
             targets = {at(eyeBrowSprite)};
             break;
-        case 6:
+        case makeover::kMakeupEyeLiner:
             targets = {at(eyeLinerSprite)};
             break;
-        case 7:
+        case makeover::kMakeupBlush:
             targets = {tag == 711 ? at(blushSprite) : at(blushBrushIcon)};
             break;
-        case 8:
+        case makeover::kMakeupLipstick:
             targets = {at(lipstickIcon, 0, low)};
             break;
-        case 9: {
+        case makeover::kMakeupEarring: {
             const float half = earringSprite->contentSize().width / 2;
             targets = {at(earringSprite, -half + 20), at(earringSprite, half - 20)};
             break;
         }
-        case 10:
+        case makeover::kMakeupNecklace:
             targets = {at(necklaceSprite)};
             break;
-        case 11:
+        case makeover::kMakeupBodyColour:
             targets = {at(bodySprite, 0, 150)};
             break;
         default:
             break;
     }
-    for (engine::Vec2 to : targets) makeover::starTrail(this, 200, tapLocation, to);
+    for (engine::Vec2 to : targets) makeover::starTrail(this, makeover::kStarTrailZ, tapLocation, to);
     makeover::playTapSound();
     MAKEOVER_DEFER(SetObject, 0.5);
 }
@@ -581,6 +581,8 @@ void Mackup::SetObject() {
         LevelComplet();
         return;
     }
+    // The item number within the category (kNoneItem: the none thumbnail).
+    const int item = t - makeover::mackupCatalogueRow(c)->tagBase;
     stepDone[static_cast<std::size_t>(c)] = true;
     makeover::playSparkleSound();
     auto burst = [this](const engine::Node* node, int z, float dx = 0, float dy = 0) {
@@ -594,72 +596,72 @@ void Mackup::SetObject() {
         playVoice();
     };
     switch (c) {
-        case 1:
-            makeover::sparkleBurst(this, 1000, scaled(370, 770));
-            apply(hairSprite, Hair_No, t - 100, "Mackup_Use_Hair%d.png");
+        case makeover::kMakeupHair:
+            makeover::sparkleBurst(this, makeover::kSparkleZ, scaled(370, 770));
+            apply(hairSprite, Hair_No, item, "Mackup_Use_Hair%d.png");
             break;
-        case 2:
-            burst(eyeBallSprite, 1000);
-            apply(eyeBallSprite, EyeBall_No, t - 200, "Mackup_Use_eyeball%d.png");
+        case makeover::kMakeupEyeBall:
+            burst(eyeBallSprite, makeover::kSparkleZ);
+            apply(eyeBallSprite, EyeBall_No, item, "Mackup_Use_eyeball%d.png");
             break;
-        case 3:
-            burst(eyeLashSprite, 1000);
-            apply(eyeLashSprite, EyeLash_No, t - 300, "Mackup_Use_eyelash%d.png");
+        case makeover::kMakeupEyeLash:
+            burst(eyeLashSprite, makeover::kSparkleZ);
+            apply(eyeLashSprite, EyeLash_No, item, "Mackup_Use_eyelash%d.png");
             break;
-        case 4:
-            if (t == 411) {
-                burst(eyeShadowSprite, 1000);
+        case makeover::kMakeupEyeShadow:
+            if (item == makeover::kNoneItem) {
+                burst(eyeShadowSprite, makeover::kSparkleZ);
                 StopEffect();
                 EyeShadow_No = Paint_Removed;
                 eyeShadowSprite->setVisible(false);
                 eyeShadowCopy->setVisible(false);  // or the copy keeps the removed colour on screen
             } else {
-                burst(eyeShadowBrushIcon, 1000, 0, low);
+                burst(eyeShadowBrushIcon, makeover::kSparkleZ, 0, low);
                 armTool(eyeShadowBrushIcon);
             }
             break;
-        case 5:
-            burst(eyeBrowSprite, 1000);
-            apply(eyeBrowSprite, EyeBrow_No, t - 500, "Mackup_Use_eyebrow%d.png");
+        case makeover::kMakeupEyeBrow:
+            burst(eyeBrowSprite, makeover::kSparkleZ);
+            apply(eyeBrowSprite, EyeBrow_No, item, "Mackup_Use_eyebrow%d.png");
             break;
-        case 6:
-            burst(eyeLinerSprite, 1000);
-            apply(eyeLinerSprite, EyeLiner_No, t - 600, "Mackup_Use_eyeliner%d.png");
+        case makeover::kMakeupEyeLiner:
+            burst(eyeLinerSprite, makeover::kSparkleZ);
+            apply(eyeLinerSprite, EyeLiner_No, item, "Mackup_Use_eyeliner%d.png");
             break;
-        case 7:
-            if (t == 711) {
-                burst(blushSprite, 1000);
+        case makeover::kMakeupBlush:
+            if (item == makeover::kNoneItem) {
+                burst(blushSprite, makeover::kSparkleZ);
                 Blush_No = Paint_Removed;
                 blushSprite->setVisible(false);
                 blushCopy->setVisible(false);  // or the copy keeps the removed colour on screen
                 StopEffect();
             } else {
-                burst(blushBrushIcon, 1000, 0, low);
+                burst(blushBrushIcon, makeover::kSparkleZ, 0, low);
                 armTool(blushBrushIcon);
             }
             break;
-        case 8: {
-            burst(lipstickIcon, 1000, 0, low);
+        case makeover::kMakeupLipstick: {
+            burst(lipstickIcon, makeover::kSparkleZ, 0, low);
             armTool(lipstickIcon);
-            const std::string picture = pictureOf("Mackup_panel_lipsttick%d.png", t - 800);
+            const std::string picture = pictureOf("Mackup_panel_lipsttick%d.png", item);
             lipstickIcon->setTexture(picture);
             toolSprite[3]->setTexture(picture);
             break;
         }
-        case 9: {
+        case makeover::kMakeupEarring: {
             const float half = earringSprite->contentSize().width / 2;
             burst(earringSprite, 100, -half + 30);
             burst(earringSprite, 100, half - 30);
-            apply(earringSprite, Earing_No, t - 1100, "Mackup_Use_earring%d.png");
+            apply(earringSprite, Earing_No, item, "Mackup_Use_earring%d.png");
             break;
         }
-        case 10:
+        case makeover::kMakeupNecklace:
             burst(necklaceSprite, 20);
-            apply(necklaceSprite, Necklase_No, t - 1200, "Mackup_Use_necklase%d.png");
+            apply(necklaceSprite, Necklase_No, item, "Mackup_Use_necklase%d.png");
             break;
-        case 11:
-            burst(bodySprite, 200, 0, 150);
-            apply(bodySprite, Body_No, t - 1300, "Mackup_Use_body%d.png");
+        case makeover::kMakeupBodyColour:
+            burst(bodySprite, makeover::kBodySparkleZ, 0, 150);
+            apply(bodySprite, Body_No, item, "Mackup_Use_body%d.png");
             // No earlier snapshot may cover the new body; later ones draw the copy in it.
             if (photo) photo->clear(0, 0, 0, 0);
             bodyCopy->setTexture(pictureOf("Mackup_Use_body%d.png", Body_No));

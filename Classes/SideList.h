@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ZOrder.h"
 #include "engine/core/Geometry.h"
 
 namespace engine {
@@ -23,11 +24,6 @@ namespace makeover {
 constexpr int kNoneItem = 11;  // the "nothing" thumbnail's item number
 constexpr int kArrowEnabled = 255;
 constexpr int kArrowDimmed = 150;
-
-// The body-colour list stands over everything of its scene but the star
-// trail and its scroller.
-constexpr int kSideListZ = 100000;
-constexpr int kSideScrollerZ = 500000;
 
 // One page: its item numbers from the lowest thumbnail up (kNoneItem for the
 // none thumbnail), the y of the lowest one, the gap between thumbnails and how

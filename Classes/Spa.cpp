@@ -748,7 +748,7 @@ void Spa::SetObject() {
     Body_No = selectedItemTag - kTagBase;
     makeover::playSparkleSound();
     const engine::Vec2 body = bodySprite->position();
-    makeover::sparkleBurst(this, 200, {body.x, body.y + 150});
+    makeover::sparkleBurst(this, makeover::kBodySparkleZ, {body.x, body.y + 150});
     const std::string picture = engine::format("Mackup_Use_body%d.png", Body_No);
     bodySprite->setTexture(picture);
     bodyCopy->setTexture(picture);
@@ -785,8 +785,6 @@ void Spa::setVoice() {
 // ---- Treatments: the drag steps of the tools in hand ----
 
 namespace {
-
-constexpr int kFinishZ = 1000;
 
 // Where the stars of a finished treatment burst, unless it finishes on an eye.
 engine::Vec2 finishPoint() {
@@ -834,7 +832,7 @@ void Spa::treatmentFinish(engine::Vec2 at) {
     engine::ParticleSystem* stars = engine::ParticleSystem::create("complete_star_running_particle.plist");
     stars->setPosition(at);
     stars->setScale(designScale);
-    addChild(stars, kFinishZ);
+    addChild(stars, makeover::kSparkleZ);
 }
 
 // At most one new coverage point a step: the lowest one the box meets.
