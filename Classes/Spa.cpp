@@ -31,6 +31,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 
+namespace spa = makeover::spa;
 using makeover::indexedName;
 using makeover::placeSprite;
 using makeover::scaled;

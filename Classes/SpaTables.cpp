@@ -2,7 +2,7 @@
 
 #include "Spa.h"
 
-namespace spa {
+namespace makeover::spa {
 
 const DesignPoint kPimples[10] = {
     {258.27f, 476.99f}, {346.12f, 683.17f}, {421.44f, 687.71f}, {512.86f, 453.65f}, {360.6f, 326.78f},
@@ -270,4 +270,4 @@ int washGroupOf(int page) {
     return page == 6 ? 5 : 0;
 }
 
-}  // namespace spa
+}  // namespace makeover::spa

@@ -13,7 +13,7 @@ class ParticleSystem;
 class Sprite;
 }  // namespace engine
 
-namespace spa {
+namespace makeover::spa {
 
 using SpriteMember = engine::Sprite* Spa::*;
 using ParticleMember = engine::ParticleSystem* Spa::*;
@@ -166,4 +166,4 @@ const std::vector<ToolRow>& tools();
 // The row of a Spa::Tool; null for kNoTool and the body-colour list.
 const ToolRow* toolRow(int tool);
 
-}  // namespace spa
+}  // namespace makeover::spa

@@ -20,6 +20,7 @@
 
 namespace {
 
+namespace spa = makeover::spa;
 using spa_test::SpaStage;
 
 const engine::Vec2 kSoapThumb{172.9f, 152.21f};
