@@ -8,10 +8,9 @@
 #include "hosts/runner/Script.h"
 
 int main(int argc, char** argv) {
-    std::string error;
-    auto options = makeover::parseOptions(argc, argv, error);
+    auto options = makeover::parseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "makeover: %s\n%s", error.c_str(), makeover::usage().c_str());
+        std::fprintf(stderr, "makeover: %s\n%s", options.error().c_str(), makeover::usage().c_str());
         return 2;
     }
     if (options->help) {

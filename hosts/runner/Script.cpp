@@ -183,7 +183,7 @@ std::string scriptUsage() {
     return out;
 }
 
-std::optional<std::vector<Command>> parseScript(const std::string& text, std::string& error) {
+engine::Result<std::vector<Command>> parseScript(const std::string& text) {
     std::vector<Command> out;
     std::istringstream in(text);
     int number = 0;
@@ -198,8 +198,7 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, std::st
         std::string name = line.substr(0, split);
         std::string rest = split == std::string::npos ? std::string() : trim(line.substr(split));
         auto fail = [&](const std::string& why) {
-            error = "script line " + std::to_string(number) + ": " + why + ": " + trim(raw);
-            return std::nullopt;
+            return engine::fail("script line " + std::to_string(number) + ": " + why + ": " + trim(raw));
         };
 
         const Shape* shape = nullptr;
