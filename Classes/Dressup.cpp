@@ -8,6 +8,7 @@
 #include "Completion.h"
 #include "DressupTables.h"
 #include "GameGlobals.h"
+#include "Indexed.h"
 #include "ItemApply.h"
 #include "Placement.h"
 #include "ScrollLayer.h"
@@ -24,8 +25,8 @@ using makeover::kDressupCategories;
 namespace {
 
 constexpr int kSettingPanelZ = 100000;  // above everything of the scene
-constexpr int kSideZ = 10;       // side panel, its arrows, the strip arrows and the scrollers
-constexpr int kScrollerCount = 9;  // the seven catalogues and two empty lists
+constexpr int kSideZ = 10;              // side panel, its arrows, the strip arrows and the scrollers
+constexpr int kScrollerCount = 9;       // the seven catalogues and two empty lists
 constexpr float kStripX = 76;
 constexpr float kParkedStripX = -150;
 
@@ -152,11 +153,11 @@ void Dressup::onTouchEnded(engine::Touch* touch) {
     // start a page step on it.
     if (catalogueOpen() && makeover::arrowLive(pageDown, p)) {
         setTouchOff();
-        makeover::startPageTurn(pageDown, pageUp, itemScrollers[currentCategory]);
+        makeover::startPageTurn(pageDown, pageUp, makeover::at(itemScrollers, currentCategory));
         MAKEOVER_DEFER(SetNext, 0.3);
     } else if (catalogueOpen() && makeover::arrowLive(pageUp, p)) {
         setTouchOff();
-        makeover::startPageTurn(pageUp, pageDown, itemScrollers[currentCategory]);
+        makeover::startPageTurn(pageUp, pageDown, makeover::at(itemScrollers, currentCategory));
         MAKEOVER_DEFER(SetBack, 0.3);
     } else if (makeover::arrowLive(stripNext, p)) {
         stripToSecondGroup();
@@ -187,7 +188,7 @@ void Dressup::scanCategories(engine::Vec2 p) {
     for (int k = 1; k <= kDressupCategories; ++k) {
         if (k == currentCategory || !categoryThumbs[k]->boundingBox().containsPoint(p)) continue;
         makeover::playTapSound();
-        if (catalogueOpen()) categoryThumbs[currentCategory]->setOpacity(kArrowEnabled);
+        if (catalogueOpen()) makeover::at(categoryThumbs, currentCategory)->setOpacity(kArrowEnabled);
         categoryThumbs[k]->setOpacity(kArrowDimmed);
         makeover::tapBounce(categoryThumbs[k]);
         currentCategory = k;
@@ -196,7 +197,7 @@ void Dressup::scanCategories(engine::Vec2 p) {
 }
 
 void Dressup::leaveCategory() {
-    if (catalogueOpen()) categoryThumbs[currentCategory]->setOpacity(kArrowEnabled);
+    if (catalogueOpen()) makeover::at(categoryThumbs, currentCategory)->setOpacity(kArrowEnabled);
     currentCategory = 0;
 }
 
@@ -248,14 +249,14 @@ void Dressup::SetScroll() {
 void Dressup::SetNext() {
     // A page step that finds its catalogue closed only gives the touch back.
     if (catalogueOpen())
-        makeover::stepPage(itemScrollers[currentCategory], +1,
+        makeover::stepPage(makeover::at(itemScrollers, currentCategory), +1,
                            makeover::dressupCatalogue(currentCategory)->lastPage, pageUp, pageDown);
     setTouchOn();
 }
 
 void Dressup::SetBack() {
     if (catalogueOpen())
-        makeover::stepPage(itemScrollers[currentCategory], -1,
+        makeover::stepPage(makeover::at(itemScrollers, currentCategory), -1,
                            makeover::dressupCatalogue(currentCategory)->lastPage, pageUp, pageDown);
     setTouchOn();
 }
@@ -283,7 +284,7 @@ void Dressup::SetObject() {
         return;
     }
     const makeover::DressupCatalogue* entry = makeover::dressupCatalogue(k);
-    stepDone[k] = true;
+    makeover::at(stepDone, k) = true;
     setTouchOn();
     makeover::playSparkleSound();
     makeover::sparkleBurst(this, makeover::kSparkleZ, applyTarget(k));

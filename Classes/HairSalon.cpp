@@ -56,10 +56,10 @@ constexpr int kBackHairZ = 0;
 constexpr int kSettingPanelZ = 10000;
 constexpr int kItemTagBase = 10000;
 constexpr int kPanelArrowDimmed = 100;  // fainter than a side list's dimmed arrow (150)
-constexpr float kDragStep = 10;       // finger travel that makes a drag step
-constexpr float kBlowerReach = 1800;  // z = 1800 - distance, while that is at least 1
-const Vec2 kParked{4545, 564564};     // the tool particles out of sight
-const Vec2 kDotParked{454564, 5454};  // the probe out of sight after a drag
+constexpr float kDragStep = 10;         // finger travel that makes a drag step
+constexpr float kBlowerReach = 1800;    // z = 1800 - distance, while that is at least 1
+const Vec2 kParked{4545, 564564};       // the tool particles out of sight
+const Vec2 kDotParked{454564, 5454};    // the probe out of sight after a drag
 // Degrees per radian as the salon has always turned strands: the float
 // 57.29578, widened where the angle is worked out in double.
 constexpr float kRadToDeg = 57.29578f;

@@ -9,6 +9,7 @@
 
 #include "Completion.h"
 #include "GameGlobals.h"
+#include "Indexed.h"
 #include "ItemApply.h"
 #include "PhotoErase.h"
 #include "Placement.h"
@@ -29,7 +30,7 @@ using makeover::scaleXY;
 namespace {
 
 constexpr int kSettingPanelZ = 10000;  // above everything of the scene
-constexpr int kSideZ = 10;      // side panel, scrollers, page arrows and the bottom panel
+constexpr int kSideZ = 10;             // side panel, scrollers, page arrows and the bottom panel
 constexpr int kToggleZ = 20;
 constexpr int kToolZ = 50;
 constexpr int kEraserZ = -100;  // under the background: only a hit box
@@ -161,14 +162,14 @@ engine::Scene* Mackup::createScene() {
 bool Mackup::init() {
     // The settings panel first, the listeners and the tall squash of the layer.
     if (!initActivity(kSettingPanelZ)) return false;
-    background = placeSprite(this, "mackup_BG.png", "background", {windowSize().width / 2, windowSize().height / 2},
-                             scaleXY(), 0);
+    background = placeSprite(this, "mackup_BG.png", "background",
+                             {windowSize().width / 2, windowSize().height / 2}, scaleXY(), 0);
     currentCategory = 1;
     buildCatalogues();
     buildFace();
     buildArrows();
-    photo =
-        engine::RenderTexture::create(static_cast<int>(windowSize().width), static_cast<int>(windowSize().height));
+    photo = engine::RenderTexture::create(static_cast<int>(windowSize().width),
+                                          static_cast<int>(windowSize().height));
     if (photo) {
         photo->setName("photo");
         photo->setPosition(windowSize().width / 2, windowSize().height / 2);
@@ -298,7 +299,7 @@ void Mackup::tallScreenLayout() {
 
 ScrollLayer* Mackup::openScroller() const {
     if (currentCategory < 1 || currentCategory > kCategories) return nullptr;
-    return itemScrollers[currentCategory];
+    return makeover::at(itemScrollers, currentCategory);
 }
 
 bool Mackup::listShowsAPage() const {
@@ -583,7 +584,7 @@ void Mackup::SetObject() {
     }
     // The item number within the category (kNoneItem: the none thumbnail).
     const int item = t - makeover::mackupCatalogueRow(c)->tagBase;
-    stepDone[static_cast<std::size_t>(c)] = true;
+    makeover::at(stepDone, c) = true;
     makeover::playSparkleSound();
     auto burst = [this](const engine::Node* node, int z, float dx = 0, float dy = 0) {
         makeover::sparkleBurst(this, z, {node->position().x + dx, node->position().y + dy});

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ActivityFrame.h"
-#include "SideList.h"
 #include "MackupTables.h"
+#include "SideList.h"
 
 namespace engine {
 class Layer;

@@ -179,14 +179,16 @@ void BodyColourList::buildBodyColourPages(engine::Node* scene, bool anchorPages)
     Catalogue colours = bodyColourCatalogue();
     colours.anchorPages = anchorPages;
     const std::vector<engine::Layer*> pages = buildCataloguePages(colours, "bodyPages");
-    for (std::size_t k = 0; k < pages.size() && k + 1 < std::size(bodyPages); ++k) bodyPages[k + 1] = pages[k];
+    for (std::size_t k = 0; k < pages.size() && k + 1 < std::size(bodyPages); ++k)
+        bodyPages[k + 1] = pages[k];
     bodyScroller = makeSideScroller(scene, pages, 50 - iphone5_Pos, scaled(330, 250), kSideScrollerZ,
                                     kBodyListParkX, "bodyScroller");
 }
 
 std::vector<engine::Layer*> BodyColourList::bodyPageList() const {
     std::vector<engine::Layer*> pages;
-    for (int p = 1; p < static_cast<int>(std::size(bodyPages)) && bodyPages[p]; ++p) pages.push_back(bodyPages[p]);
+    for (int p = 1; p < static_cast<int>(std::size(bodyPages)) && bodyPages[p]; ++p)
+        pages.push_back(bodyPages[p]);
     return pages;
 }
 

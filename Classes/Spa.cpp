@@ -15,6 +15,7 @@
 
 #include "Completion.h"
 #include "GameGlobals.h"
+#include "Indexed.h"
 #include "ItemApply.h"
 #include "PhotoErase.h"
 #include "Placement.h"
@@ -441,7 +442,7 @@ engine::FiniteAction* emptyAndHold() {
     return engine::Sequence::create({engine::ScaleTo::create(0, 0), engine::ScaleTo::create(0.2f, 0)});
 }
 
-const engine::Vec2 kEraserParked{-200, -200};      // plain: off screen between tools
+const engine::Vec2 kEraserParked{-200, -200};       // plain: off screen between tools
 const engine::Vec2 kParticleParked{102100, -1542};  // plain: far out of the window
 
 }  // namespace
@@ -520,7 +521,7 @@ void Spa::pageArrow(bool next) {
 }
 
 void Spa::setStep(int flag) {
-    stepDone[flag] = true;
+    makeover::at(stepDone, flag) = true;
     level_complite();
 }
 
@@ -939,7 +940,8 @@ void Spa::showerStep(engine::Touch* touch) {
     if (washGroup >= 1 && washGroup <= 4) {
         engine::Sprite* const dirts[] = {dirtSprite, dirt1Sprite, dirt2Sprite, dirt3Sprite};
         engine::Sprite* const copies[] = {dirtCopy, dirt1Copy, dirt2Copy, dirt3Copy};
-        static constexpr int kFirstStep[] = {spa::kStepSoap, spa::kStepMask1, spa::kStepMask2, spa::kStepMask3};
+        static constexpr int kFirstStep[] = {spa::kStepSoap, spa::kStepMask1, spa::kStepMask2,
+                                             spa::kStepMask3};
         dirt = dirts[washGroup - 1];
         copy = copies[washGroup - 1];
         if (dirt->opacity() > 50 && stepDone[kFirstStep[washGroup - 1]]) {

@@ -127,8 +127,8 @@ const std::vector<SpriteMember>& slideOutItems(int page) {
 
 namespace {
 
-constexpr WashSteps kShowerSteps = {0, kStepShowerAfterSoap, kStepShowerAfterMask1, kStepShowerAfterMask2,
-                                    kStepShowerAfterMask3, 0};
+constexpr WashSteps kShowerSteps = {
+    0, kStepShowerAfterSoap, kStepShowerAfterMask1, kStepShowerAfterMask2, kStepShowerAfterMask3, 0};
 constexpr WashSteps kTowelSteps = {0,
                                    kStepTowelAfterSoap,
                                    kStepTowelAfterMask1,

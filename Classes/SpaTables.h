@@ -134,17 +134,17 @@ enum class ParticleUse {
 struct ToolRow {
     int tool;  // Spa::Tool
     SpriteMember sprite;
-    SpriteMember thumb;                 // taken from, and returned to
-    SpriteMember bowl = nullptr;        // also takes the touch, and bounces with the pick-up
+    SpriteMember thumb;           // taken from, and returned to
+    SpriteMember bowl = nullptr;  // also takes the touch, and bounces with the pick-up
     TakeGuard guard = TakeGuard::kAlways;
-    int step = 0;                       // marked first, 0: none
+    int step = 0;                          // marked first, 0: none
     const WashSteps* washSteps = nullptr;  // or marked once the tool is in hand
     float eraser = 0;
-    bool closesEyes = true;             // the blink stops, eyes open
-    bool restartsCount = false;         // dumyCount starts again
-    bool silences = false;              // every effect stops before the tap
-    const char* loop = nullptr;         // started with the pick-up
-    float growPeak = 0;                 // grows to peak then 1 (0.2 s each); 0: appears at once
+    bool closesEyes = true;      // the blink stops, eyes open
+    bool restartsCount = false;  // dumyCount starts again
+    bool silences = false;       // every effect stops before the tap
+    const char* loop = nullptr;  // started with the pick-up
+    float growPeak = 0;          // grows to peak then 1 (0.2 s each); 0: appears at once
     ThumbOut thumbOut = ThumbOut::kEmptied;
     const char* thumbInHand = nullptr;  // for ThumbOut::kPicture
     const char* thumbBack = nullptr;    // shown again 0.15 s after the release
@@ -153,12 +153,12 @@ struct ToolRow {
     ParticleUse particleUse = ParticleUse::kNone;
     DesignPoint particleOffset{0, 0};
     int particleZ = 0;
-    SpriteMember overlay = nullptr;     // the tool's paint over the photo; untagged on release
+    SpriteMember overlay = nullptr;  // the tool's paint over the photo; untagged on release
     // The release.
     bool parksEraser = true;
-    bool clearsCoverage = false;        // the count and every coverage point's tag
+    bool clearsCoverage = false;  // the count and every coverage point's tag
     LoopEnd loopEnd = LoopEnd::kEnd;
-    bool throughWorld = false;          // returns through world space (see Spa::returnTool)
+    bool throughWorld = false;  // returns through world space (see Spa::returnTool)
 };
 
 // The tools in the order a touch tests their thumbnails.
