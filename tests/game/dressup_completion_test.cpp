@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace dressup_test;
+using namespace gametest::dressup;
 
 long frameOf(const harness::Run& run, const std::string& type, const std::string& key,
              const std::string& value, long from = -1) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace dressup_test;
+using namespace gametest::dressup;
 
 // Frames of the listener's changes, in order: +f switched on, -f off.
 std::vector<long> lockFrames(const harness::Run& run) {

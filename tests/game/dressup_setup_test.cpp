@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace dressup_test;
+using namespace gametest::dressup;
 
 struct Part {
     const char* name;

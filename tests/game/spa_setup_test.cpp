@@ -18,7 +18,7 @@ namespace {
 
 using harness::node;
 using nlohmann::json;
-using namespace spa_test;
+using namespace gametest::spa;
 
 TEST(SpaSetUp, LevelOnePlacesEveryNodeOfTheSetUp) {
     auto run = harness::run("wait 0.6\ntap 384 512\nwait 0.7\ndump spa.json\n",

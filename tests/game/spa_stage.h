@@ -7,7 +7,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "stage.h"
 
-namespace spa_test {
+namespace gametest::spa {
 
 class SpaStage : public stage::Stage {
 public:
@@ -64,4 +64,4 @@ private:
     }
 };
 
-}  // namespace spa_test
+}  // namespace gametest::spa

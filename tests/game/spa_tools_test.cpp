@@ -17,7 +17,7 @@ namespace {
 
 using harness::node;
 using nlohmann::json;
-using namespace spa_test;
+using namespace gametest::spa;
 
 const std::string kNext = "733.96 147.24";  // on screen: panelLayer stands at y 10
 const std::string kPrev = "30.69 146.16";
