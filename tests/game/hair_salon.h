@@ -98,7 +98,7 @@ public:
         return n;
     }
 
-    stage::Stage stage;
+    gametest::Stage stage;
     HairSalon* salon = nullptr;
 
 private:

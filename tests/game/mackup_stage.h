@@ -21,7 +21,7 @@ inline void firstVisitGlobals() {
 }
 
 struct Studio {
-    stage::Stage stage;
+    gametest::Stage stage;
     Mackup* layer = nullptr;
 
     // `before` sets globals (or the tall-screen flags) after the stage has reset them.

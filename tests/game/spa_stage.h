@@ -9,7 +9,7 @@
 
 namespace gametest::spa {
 
-class SpaStage : public stage::Stage {
+class SpaStage : public gametest::Stage {
 public:
     SpaStage() {
         run(Spa::createScene());

@@ -340,7 +340,7 @@ TEST(SpaTools, BusyThumbnailsIgnoreTaps) {
 // thumbnail's actions, the slide among them: it lands on its place, not
 // frozen over the towel, and the shower flies back there.
 TEST(SpaTools, AShowerTakenFromTheSlidingFirstPageReturnsToItsPlace) {
-    stage::Stage stage;
+    gametest::Stage stage;
     stage.run(Spa::createScene());
     auto* spa = dynamic_cast<Spa*>(stage.scene()->children().at(0));
     ASSERT_NE(spa, nullptr);
