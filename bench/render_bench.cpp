@@ -2,8 +2,10 @@
 // in one run: the salon-like frame (background, 243 turned strands, 25 items,
 // two particle systems, a cleared target) at 1, 4 and 8 threads, against
 // today's serial path (pixman alone on one thread) and against straight
-// pixman composites of the same pictures; full-window pictures; the PNG save
-// of a frame against libpng's default settings; the runner's start-up.
+// pixman composites of the same pictures; full-window pictures; a mesh of
+// textured triangles and a skeleton's regions as triangles, beside the same
+// pixels drawn as whole pictures; the PNG save of a frame against libpng's
+// default settings; the runner's start-up.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pixman.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -220,6 +223,109 @@ void BM_HundredParticles(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_HundredParticles);
+
+// Textured triangles beside the same pixels drawn as whole pictures: a
+// 256 x 256 picture as a mesh of 50 triangles (a 5 x 5 grid, its inner
+// corners moved) over about 400 x 400 pixels, against one turned picture of
+// that size; and twenty 64 x 64 regions of a skeleton's atlas, two triangles
+// each, against twenty pictures. Arg: the span compositor on (1) or off.
+struct Mesh {
+    std::vector<engine::TexturedVertex> vertices;
+    std::vector<std::uint16_t> indices;
+    void draw(engine::Canvas& canvas, const Texture& t) const {
+        canvas.drawTriangles(t, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                             static_cast<int>(indices.size()), Color3B::white(), 255,
+                             BlendFunc::premultiplied());
+    }
+};
+
+// Each iteration: draw recorded into the frame, then executed.
+void drawEach(benchmark::State& state, Frame& f, const std::function<void(engine::Canvas&)>& draw) {
+    for (auto _ : state) {
+        draw(f.canvas);
+        f.canvas.flush();
+        benchmark::ClobberMemory();
+    }
+}
+
+const AffineTransform kMeshPlace =
+    AffineTransform::translation(kWidth / 2.0f, kHeight / 2.0f) * AffineTransform::rotationClockwise(8) *
+    AffineTransform::scaling(1.6f, 1.6f) * AffineTransform::translation(-128, -128);
+
+Mesh gridMesh() {
+    Mesh m;
+    constexpr int kCells = 5;
+    for (int r = 0; r <= kCells; ++r)
+        for (int c = 0; c <= kCells; ++c) {
+            const float u = 256.0f * c / kCells, v = 256.0f * r / kCells;
+            const bool inner = c > 0 && c < kCells && r > 0 && r < kCells;
+            const engine::Vec2 p = kMeshPlace.apply({u + (inner ? 9.0f * ((c + r) % 3 - 1) : 0), v});
+            m.vertices.push_back({p.x, p.y, u, v});
+        }
+    for (int r = 0; r < kCells; ++r)
+        for (int c = 0; c < kCells; ++c) {
+            const auto at = [&](int dc, int dr) {
+                return static_cast<std::uint16_t>((r + dr) * (kCells + 1) + c + dc);
+            };
+            m.indices.insert(m.indices.end(), {at(0, 0), at(1, 0), at(1, 1), at(0, 0), at(1, 1), at(0, 1)});
+        }
+    return m;
+}
+
+void BM_MeshOfFiftyTriangles(benchmark::State& state) {
+    Settings settings(1, state.range(0) != 0);
+    Frame f;
+    RefPtr<Texture> picture = Texture::fromImage(render_scene::gradient(256, 256, 230));
+    const Mesh mesh = gridMesh();
+    drawEach(state, f, [&](engine::Canvas& c) { mesh.draw(c, *picture); });
+    state.counters["triangles"] = static_cast<double>(mesh.indices.size() / 3);
+}
+BENCHMARK(BM_MeshOfFiftyTriangles)->ArgName("span")->Arg(1)->Arg(0);
+
+void BM_MeshAsOnePicture(benchmark::State& state) {
+    Settings settings(1, state.range(0) != 0);
+    Frame f;
+    RefPtr<Texture> picture = Texture::fromImage(render_scene::gradient(256, 256, 230));
+    drawEach(state, f, [&](engine::Canvas& c) {
+        c.drawTexture(*picture, kMeshPlace, Color3B::white(), 255, BlendFunc::premultiplied());
+    });
+}
+BENCHMARK(BM_MeshAsOnePicture)->ArgName("span")->Arg(1)->Arg(0);
+
+// Region i of a 320 x 256 atlas (five by four 64 x 64 cells), placed turned along a row.
+AffineTransform regionPlace(int i) {
+    return AffineTransform::translation(150.0f + 25 * i, 400.0f + 12 * (i % 5)) *
+           AffineTransform::rotationClockwise(17.0f * i) * AffineTransform::translation(-32, -32);
+}
+
+void BM_TwentyRegionsAsTriangles(benchmark::State& state) {
+    Settings settings(1, state.range(0) != 0);
+    Frame f;
+    RefPtr<Texture> atlas = Texture::fromImage(render_scene::gradient(320, 256, 230));
+    Mesh regions;
+    for (int i = 0; i < 20; ++i) {
+        const float u0 = 64.0f * (i % 5), v0 = 64.0f * (i / 5);
+        const auto first = static_cast<std::uint16_t>(regions.vertices.size());
+        for (auto [du, dv] : {std::pair{0, 0}, {64, 0}, {64, 64}, {0, 64}}) {
+            const engine::Vec2 p = regionPlace(i).apply({static_cast<float>(du), static_cast<float>(dv)});
+            regions.vertices.push_back({p.x, p.y, u0 + du, v0 + dv});
+        }
+        for (int k : {0, 1, 2, 0, 2, 3}) regions.indices.push_back(static_cast<std::uint16_t>(first + k));
+    }
+    drawEach(state, f, [&](engine::Canvas& c) { regions.draw(c, *atlas); });
+}
+BENCHMARK(BM_TwentyRegionsAsTriangles)->ArgName("span")->Arg(1)->Arg(0);
+
+void BM_TwentyRegionsAsPictures(benchmark::State& state) {
+    Settings settings(1, state.range(0) != 0);
+    Frame f;
+    RefPtr<Texture> region = Texture::fromImage(render_scene::gradient(64, 64, 230));
+    drawEach(state, f, [&](engine::Canvas& c) {
+        for (int i = 0; i < 20; ++i)
+            c.drawTexture(*region, regionPlace(i), Color3B::white(), 255, BlendFunc::premultiplied());
+    });
+}
+BENCHMARK(BM_TwentyRegionsAsPictures)->ArgName("span")->Arg(1)->Arg(0);
 
 // A rendered salon frame, saved as the screenshot is.
 struct SavedFrame {

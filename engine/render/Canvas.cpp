@@ -6,29 +6,16 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "engine/render/DrawList.h"
 #include "engine/render/SpanCompositor.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TriangleClip.h"
 
 namespace engine {
 
 namespace {
-
-// Affine map in double precision: (x, y) -> (a x + c y + tx, b x + d y + ty).
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-
-    static Affine from(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
-    Affine operator*(const Affine& in) const {
-        return {a * in.a + c * in.b, b * in.a + d * in.b,        a * in.c + c * in.d,
-                b * in.c + d * in.d, a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty};
-    }
-    void apply(double x, double y, double& ox, double& oy) const {
-        ox = a * x + c * y + tx;
-        oy = b * x + d * y + ty;
-    }
-};
 
 // How a GL blend pair is drawn on premultiplied pictures.
 struct BlendPlan {
@@ -88,6 +75,38 @@ bool spanInRange(const SpanDraw& s, int x0, int y0, int x1, int y1) {
 
 }  // namespace
 
+// Affine map in double precision: (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct Canvas::Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    static Affine from(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+    Affine operator*(const Affine& in) const {
+        return {a * in.a + c * in.b, b * in.a + d * in.b,        a * in.c + c * in.d,
+                b * in.c + d * in.d, a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty};
+    }
+    void apply(double x, double y, double& ox, double& oy) const {
+        ox = a * x + c * y + tx;
+        oy = b * x + d * y + ty;
+    }
+};
+
+// What a draw call settles once for all of its pieces (a picture, or each
+// of its triangles): how its blend pair is drawn, and the picture drawn from.
+struct Canvas::Pass {
+    const Texture* texture = nullptr;
+    BlendPlan plan;
+    BlendFunc blend;
+    std::uint8_t opacity = 255;
+    // Tint and opacity as pixman's component-alpha copy would multiply every texel.
+    bool multiplied = false;
+    pixman_color_t multiplier{};
+    // Set at the first piece that reaches the target: the picture, or a copy
+    // of it when the target draws itself; the multiplied copy pixman draws.
+    const Texture* source = nullptr;
+    RefPtr<Texture> own, tinted;
+    bool failed = false;  // a copy could not be made: nothing more is drawn
+};
+
 Canvas::Canvas(Texture* target) : target_(target) {}
 
 Canvas::~Canvas() {
@@ -140,6 +159,7 @@ void Canvas::clear(Color4F color) {
     // A clear covers whatever was recorded before it.
     DrawList& l = list();
     l.commands.clear();
+    l.triangles.clear();
     DrawCommand c;
     c.path = DrawCommand::Path::Clear;
     c.clearPixel = pixel;
@@ -149,13 +169,28 @@ void Canvas::clear(Color4F color) {
     l.commands.push_back(c);
 }
 
+bool Canvas::beginPass(Pass& pass, const Texture& texture, Color3B tint, std::uint8_t opacity,
+                       BlendFunc blend) {
+    if (opacity == 0) return false;  // an invisible draw changes nothing, whatever the blend
+    pass.plan = planFor(blend);
+    if (pass.plan.kind == BlendPlan::Kind::Nothing) return false;
+    pass.texture = &texture;
+    pass.blend = blend;
+    pass.opacity = opacity;
+    // Plain opacity is a mask after filtering, unless the picture is its own mask already.
+    pass.multiplied = !(tint == Color3B::white()) || (pass.plan.selfMasked && opacity != 255);
+    const double o = opacity / 255.0;
+    pass.multiplier = {channel16(tint.r / 255.0 * o), channel16(tint.g / 255.0 * o),
+                       channel16(tint.b / 255.0 * o), channel16(o)};
+    return true;
+}
+
 void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureToCanvas, Color3B tint,
                          std::uint8_t opacity, BlendFunc blend, bool flipX, bool flipY) {
     if (!target_ || !texture.image_ || !target_->image_) return;
     ++draws_;
-    if (opacity == 0) return;  // an invisible draw changes nothing, whatever the blend
-    const BlendPlan plan = planFor(blend);
-    if (plan.kind == BlendPlan::Kind::Nothing) return;
+    Pass pass;
+    if (!beginPass(pass, texture, tint, opacity, blend)) return;
     const double w = texture.width();
     const double h = texture.height();
     const double targetH = target_->height();
@@ -165,8 +200,57 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
     Affine rowsUp{1, 0, 0, -1, 0, h};
     Affine mirror{flipX ? -1.0 : 1.0, 0, 0, flipY ? -1.0 : 1.0, flipX ? w : 0, flipY ? h : 0};
     Affine rowsDown{1, 0, 0, -1, 0, targetH};
-    const Affine m = rowsDown * Affine::from(textureToCanvas) * mirror * rowsUp;
+    recordPiece(pass, rowsDown * Affine::from(textureToCanvas) * mirror * rowsUp, nullptr);
+}
 
+void Canvas::drawTriangles(const Texture& texture, const TexturedVertex* vertices, int vertexCount,
+                           const std::uint16_t* indices, int indexCount, Color3B tint, std::uint8_t opacity,
+                           BlendFunc blend) {
+    if (!target_ || !texture.image_ || !target_->image_) return;
+    ++draws_;
+    if (!vertices || !indices || vertexCount <= 0) return;
+    Pass pass;
+    if (!beginPass(pass, texture, tint, opacity, blend)) return;
+    const double h = texture.height();
+    const double targetH = target_->height();
+    for (int i = 0; i + 2 < indexCount && !pass.failed; i += 3) {
+        // Corners in target pixels and texture pixels, both rows down.
+        double x[3], y[3], u[3], v[3];
+        bool known = true;
+        for (int k = 0; k < 3; ++k) {
+            const int index = indices[i + k];
+            known = known && index < vertexCount;
+            if (!known) break;
+            const TexturedVertex& p = vertices[index];
+            x[k] = p.x;
+            y[k] = targetH - p.y;
+            u[k] = p.u;
+            v[k] = h - p.v;
+        }
+        if (!known) continue;  // an index past the vertices names no triangle
+        const std::optional<TriangleClip> clip = TriangleClip::make(x, y);
+        if (!clip) continue;
+        // The map taking the texture corners onto the target corners.
+        const double du1 = u[1] - u[0], dv1 = v[1] - v[0], du2 = u[2] - u[0], dv2 = v[2] - v[0];
+        const double det = du1 * dv2 - du2 * dv1;
+        if (!std::isfinite(det) || det == 0) continue;
+        const double dx1 = x[1] - x[0], dy1 = y[1] - y[0], dx2 = x[2] - x[0], dy2 = y[2] - y[0];
+        Affine m{(dx1 * dv2 - dx2 * dv1) / det,
+                 (dy1 * dv2 - dy2 * dv1) / det,
+                 (dx2 * du1 - dx1 * du2) / det,
+                 (dy2 * du1 - dy1 * du2) / det,
+                 0,
+                 0};
+        m.tx = x[0] - m.a * u[0] - m.c * v[0];
+        m.ty = y[0] - m.b * u[0] - m.d * v[0];
+        recordPiece(pass, m, &*clip);
+    }
+}
+
+void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) {
+    const Texture& texture = *pass.texture;
+    const double w = texture.width();
+    const double h = texture.height();
     const double det = m.a * m.d - m.b * m.c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12) return;
     // The filter reaches half a texel beyond the picture: that is its footprint.
@@ -190,6 +274,12 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
     c.y0 = static_cast<int>(std::clamp(std::floor(minY) - 1, 0.0, th));
     c.x1 = static_cast<int>(std::clamp(std::ceil(maxX) + 1, 0.0, tw));
     c.y1 = static_cast<int>(std::clamp(std::ceil(maxY) + 1, 0.0, th));
+    if (clip) {
+        c.x0 = std::max(c.x0, clip->x0);
+        c.y0 = std::max(c.y0, clip->y0);
+        c.x1 = std::min(c.x1, clip->x1);
+        c.y1 = std::min(c.y1, clip->y1);
+    }
     if (c.x1 <= c.x0 || c.y1 <= c.y0) return;
 
     // pixman maps destination to source, so it takes the inverse.
@@ -210,26 +300,25 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
 
     // A target drawn into itself works from a copy of it as it stands; what
     // is drawn from elsewhere is settled first.
-    const Texture* source = &texture;
-    RefPtr<Texture> copy;
-    if (texture.writer_ && texture.writer_ != this) texture.writer_->flush();
-    if (&texture == target_.get()) {
-        flush();
-        copy = Texture::create(texture.width(), texture.height());
-        if (!copy) return;
-        std::memcpy(pixman_image_get_data(copy->image_), texture.bits(),
-                    static_cast<std::size_t>(texture.width()) * texture.height() * 4);
-        source = copy.get();
+    if (!pass.source) {
+        pass.source = &texture;
+        if (texture.writer_ && texture.writer_ != this) texture.writer_->flush();
+        if (&texture == target_.get()) {
+            flush();
+            pass.own = Texture::create(texture.width(), texture.height());
+            if (!pass.own) {
+                pass.failed = true;
+                return;
+            }
+            std::memcpy(pixman_image_get_data(pass.own->image_), texture.bits(),
+                        static_cast<std::size_t>(texture.width()) * texture.height() * 4);
+            pass.source = pass.own.get();
+        }
     }
-
-    // Tint and opacity as pixman's component-alpha copy would multiply every
-    // texel; plain opacity is a mask after filtering, unless the picture is
-    // its own mask already.
-    const bool tinted = !(tint == Color3B::white());
-    const bool multiplied = tinted || (plan.selfMasked && opacity != 255);
-    const double o = opacity / 255.0;
-    const pixman_color_t multiplier{channel16(tint.r / 255.0 * o), channel16(tint.g / 255.0 * o),
-                                    channel16(tint.b / 255.0 * o), channel16(o)};
+    const Texture* source = pass.source;
+    const bool multiplied = pass.multiplied;
+    const std::uint8_t opacity = pass.opacity;
+    const BlendPlan& plan = pass.plan;
 
     const pixman_transform_t& t = c.transform;
     SpanDraw& s = c.span;
@@ -243,22 +332,28 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
     if (span) {
         c.path = DrawCommand::Path::Span;
         s.op = plan.spanOp;
-        s.texelTint = multiplied ? argbOf(multiplier) : 0xffffffffu;
+        s.texelTint = multiplied ? argbOf(pass.multiplier) : 0xffffffffu;
         s.opacity = multiplied ? 255 : opacity;
     } else {
         c.path =
             plan.kind == BlendPlan::Kind::Pixman ? DrawCommand::Path::Pixman : DrawCommand::Path::Equation;
         c.op = plan.op;
         if (multiplied) {
-            copy = multipliedCopy(source->image_, source->width(), source->height(), multiplier);
-            if (!copy) return;
-            source = copy.get();
+            if (!pass.tinted) {
+                pass.tinted =
+                    multipliedCopy(source->image_, source->width(), source->height(), pass.multiplier);
+                if (!pass.tinted) {
+                    pass.failed = true;
+                    return;
+                }
+            }
+            source = pass.tinted.get();
         }
         c.mask = plan.selfMasked                   ? DrawCommand::Mask::Self
                  : (!multiplied && opacity != 255) ? DrawCommand::Mask::Opacity
                                                    : DrawCommand::Mask::None;
         c.opacity = opacity;
-        c.blend = blend;
+        c.blend = pass.blend;
     }
 
     willWrite();
@@ -279,7 +374,13 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
         if (!shared.quads) shared.quads = source->spanQuads();
         s.quads = shared.quads->data();
     }
-    c.weightPerRow = (std::fabs(det) * (w + 1) * (h + 1)) / (c.y1 - c.y0) + 16;
+    if (clip) {
+        c.triangle = static_cast<int>(l.triangles.size());
+        l.triangles.push_back(*clip);
+        c.weightPerRow = clip->area / (c.y1 - c.y0) + 16;
+    } else {
+        c.weightPerRow = (std::fabs(det) * (w + 1) * (h + 1)) / (c.y1 - c.y0) + 16;
+    }
     l.commands.push_back(c);
 }
 

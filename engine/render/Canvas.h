@@ -1,9 +1,10 @@
 #pragma once
-// Draws textures into a target texture: affine transform, bilinear filtering,
-// tint, opacity and GL's blend pairs. Draws are recorded, then executed
-// together by the worker pool in row bands (flush, or any read of the target:
-// its pixels, a save, a draw of it elsewhere). Canvas space has its origin at
-// the bottom left, y up, one unit a pixel of the target.
+// Draws textures into a target texture, whole or as textured triangles:
+// affine transform, bilinear filtering, tint, opacity and GL's blend pairs.
+// Draws are recorded, then executed together by the worker pool in row bands
+// (flush, or any read of the target: its pixels, a save, a draw of it
+// elsewhere). Canvas space has its origin at the bottom left, y up, one unit
+// a pixel of the target.
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,13 @@ namespace engine {
 
 class Texture;
 struct DrawList;
+struct TriangleClip;
+
+// A corner of a textured triangle.
+struct TexturedVertex {
+    float x = 0, y = 0;  // canvas space
+    float u = 0, v = 0;  // the texture's rectangle (0, 0, w, h), y up, in texels
+};
 
 class Canvas {
 public:
@@ -30,6 +38,14 @@ public:
     // textureToCanvas maps the texture's rectangle (0, 0, w, h), y up, into canvas space.
     void drawTexture(const Texture& texture, const AffineTransform& textureToCanvas, Color3B tint,
                      std::uint8_t opacity, BlendFunc blend, bool flipX = false, bool flipY = false);
+    // Each three indices are a triangle; inside it, the texture is drawn under the affine map that
+    // takes the three (u, v) onto the three (x, y), exactly as drawTexture draws it (bilinear, tint,
+    // opacity, blend), clipped to the triangle. Triangles that share an edge cover each pixel once.
+    // Degenerate triangles draw nothing, and so do those with an index past vertexCount; a call
+    // counts as one draw.
+    void drawTriangles(const Texture& texture, const TexturedVertex* vertices, int vertexCount,
+                       const std::uint16_t* indices, int indexCount, Color3B tint, std::uint8_t opacity,
+                       BlendFunc blend);
     // Executes every recorded draw into the target.
     void flush();
     int drawCount() const { return draws_; }
@@ -38,6 +54,13 @@ public:
     const DrawList* recorded() const { return list_.get(); }
 
 private:
+    struct Affine;
+    struct Pass;
+    // False when the draw changes nothing whatever its geometry.
+    bool beginPass(Pass& pass, const Texture& texture, Color3B tint, std::uint8_t opacity, BlendFunc blend);
+    // Records the picture under m (texture pixels to target pixels, both rows
+    // down), over the pixels of clip alone when there is one.
+    void recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip);
     DrawList& list();
     void willWrite();
 

@@ -70,6 +70,7 @@ public:
         return scratch_;
     }
     const std::uint32_t* scratchBits() const { return scratchBits_.data(); }
+    std::vector<pixman_box32_t>& boxes() { return boxes_; }
 
 private:
     const DrawList& list_;
@@ -78,6 +79,7 @@ private:
     pixman_image_t* target_ = nullptr;
     pixman_image_t* scratch_ = nullptr;
     std::vector<std::uint32_t> scratchBits_;
+    std::vector<pixman_box32_t> boxes_;  // a triangle's runs, row by row
     int width_;
 };
 
@@ -123,7 +125,8 @@ std::uint32_t blendEquation(BlendFunc blend, std::uint32_t s, std::uint32_t d) {
     return out;
 }
 
-void runCommand(const DrawCommand& c, Worker& worker, std::uint32_t* target, int width, int top, int bottom) {
+void runCommand(const DrawCommand& c, const TriangleClip* clip, Worker& worker, std::uint32_t* target,
+                int width, int top, int bottom) {
     const int r0 = std::max(top, c.y0), r1 = std::min(bottom, c.y1);
     if (r0 >= r1) return;
     if (c.path == DrawCommand::Path::Clear) {
@@ -135,8 +138,18 @@ void runCommand(const DrawCommand& c, Worker& worker, std::uint32_t* target, int
     int b = 0, e = 0;
     bandColumns(c, r0, r1, b, e);
     if (b >= e) return;
+    // fn(begin, end, top, bottom) for each box of pixels to change: the whole
+    // one, or for a triangle each row's run of pixels inside it.
+    auto spans = [&](auto&& fn) {
+        if (!clip) return fn(b, e, r0, r1);
+        for (int y = r0; y < r1; ++y) {
+            int rb = b, re = e;
+            clip->row(y, rb, re);
+            if (rb < re) fn(rb, re, y, y + 1);
+        }
+    };
     if (c.path == DrawCommand::Path::Span) {
-        compositeSpans(c.span, target, width, b, e, r0, r1);
+        spans([&](int b, int e, int r0, int r1) { compositeSpans(c.span, target, width, b, e, r0, r1); });
         return;
     }
     pixman_image_t* picture = worker.picture(c.source);
@@ -146,22 +159,39 @@ void runCommand(const DrawCommand& c, Worker& worker, std::uint32_t* target, int
                            : c.mask == DrawCommand::Mask::Self  ? picture
                                                                 : nullptr;
     if (c.path == DrawCommand::Path::Pixman) {
+        if (!clip) {
+            pixman_image_composite32(c.op, picture, mask, worker.target(), b, r0, b, r0, b, r0, e - b,
+                                     r1 - r0);
+            return;
+        }
+        // A triangle's runs as the target's clip: pixman sets the draw up once, not once a row.
+        std::vector<pixman_box32_t>& boxes = worker.boxes();
+        boxes.clear();
+        spans([&](int b, int e, int r0, int r1) { boxes.push_back({b, r0, e, r1}); });
+        if (boxes.empty()) return;
+        pixman_region32_t runs;
+        pixman_region32_init_rects(&runs, boxes.data(), static_cast<int>(boxes.size()));
+        pixman_image_set_clip_region32(worker.target(), &runs);
         pixman_image_composite32(c.op, picture, mask, worker.target(), b, r0, b, r0, b, r0, e - b, r1 - r0);
+        pixman_image_set_clip_region32(worker.target(), nullptr);
+        pixman_region32_fini(&runs);
         return;
     }
     // The equation: pixman filters the picture into the scratch rows, then
     // every pixel of the footprint is blended as GL would.
     pixman_image_t* scratch = worker.scratch();
     if (!scratch) return;
-    pixman_image_composite32(PIXMAN_OP_SRC, picture, mask, scratch, b, r0, b, r0, 0, 0, e - b, r1 - r0);
     const std::uint32_t* filtered = worker.scratchBits();
-    for (int y = r0; y < r1; ++y) {
-        int fb = b, fe = e;
-        spanFootprint(c.span, y, fb, fe);
-        std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * width;
-        const std::uint32_t* s = filtered + static_cast<std::ptrdiff_t>(y - r0) * width;
-        for (int x = fb; x < fe; ++x) row[x] = blendEquation(c.blend, s[x - b], row[x]);
-    }
+    spans([&](int b, int e, int r0, int r1) {
+        pixman_image_composite32(PIXMAN_OP_SRC, picture, mask, scratch, b, r0, b, r0, 0, 0, e - b, r1 - r0);
+        for (int y = r0; y < r1; ++y) {
+            int fb = b, fe = e;
+            spanFootprint(c.span, y, fb, fe);
+            std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * width;
+            const std::uint32_t* s = filtered + static_cast<std::ptrdiff_t>(y - r0) * width;
+            for (int x = fb; x < fe; ++x) row[x] = blendEquation(c.blend, s[x - b], row[x]);
+        }
+    });
 }
 
 }  // namespace
@@ -182,6 +212,7 @@ int DrawList::addSource(const Texture& texture) {
 
 void DrawList::clear() {
     commands.clear();
+    triangles.clear();
     sources.clear();
     sourceIndex.clear();
 }
@@ -243,8 +274,12 @@ void DrawList::execute(std::uint32_t* target, int width, int height) {
         if (!w) w = std::make_unique<Worker>(*this, target, width, height);
         const int band = order[static_cast<std::size_t>(index)];
         const int top = band * kBandRows, bottom = std::min(height, top + kBandRows);
-        for (int i : bands[static_cast<std::size_t>(band)])
-            runCommand(commands[static_cast<std::size_t>(i)], *w, target, width, top, bottom);
+        for (int i : bands[static_cast<std::size_t>(band)]) {
+            const DrawCommand& c = commands[static_cast<std::size_t>(i)];
+            const TriangleClip* clip =
+                c.triangle >= 0 ? &triangles[static_cast<std::size_t>(c.triangle)] : nullptr;
+            runCommand(c, clip, *w, target, width, top, bottom);
+        }
     };
     if (threads == 1) {
         for (int i = 0; i < static_cast<int>(order.size()); ++i) runBand(0, i);

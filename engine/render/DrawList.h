@@ -13,6 +13,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/SpanCompositor.h"
+#include "engine/render/TriangleClip.h"
 
 namespace engine {
 
@@ -39,6 +40,8 @@ struct DrawCommand {
     int source = -1;
     // The target box the command may change, [x0, x1) x [y0, y1).
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // A triangle draw: its index in the list's triangles, whose pixels alone it changes.
+    int triangle = -1;
     // The footprint's corners in target pixels (rows down), for the columns a band needs.
     double corners[4][2] = {};
     // Pixels it touches per row, roughly, for sharing out the bands.
@@ -55,6 +58,7 @@ struct DrawCommand {
 struct DrawList {
     std::vector<DrawSource> sources;
     std::vector<DrawCommand> commands;
+    std::vector<TriangleClip> triangles;
     std::unordered_map<const Texture*, int> sourceIndex;
 
     int addSource(const Texture& texture);
