@@ -32,6 +32,19 @@ int c = 0;
 
 namespace makeover {
 
+void resetGlobals() {
+    for (int* selection : {&Hair_No, &EyeBall_No, &EyeLash_No, &EyeShadow_No, &EyeBrow_No, &EyeLiner_No,
+                           &Blush_No, &Lipstik_No, &Earing_No, &Necklase_No, &Shose_No, &Prop_No, &Stocking_No})
+        *selection = No_Selection;
+    Dress_No = Body_No = 1;
+    Current_level = 1;
+    currentScreen = 0;
+    isIphone5 = false;
+    iphone5_Pos = 0;
+    isSoundOnOff = isMusicOnOff = false;
+    temp = c = 0;
+}
+
 // Portrait design space is 768 x 1024; the side that is the longer one counts 1024.
 float posX() {
     engine::Size w = engine::Director::instance().windowSize();

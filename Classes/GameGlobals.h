@@ -35,6 +35,10 @@ extern int temp;
 extern int c;
 
 namespace makeover {
+// Every global above back to its initial value, as a new process has them
+// (a host that starts the game again in the same process).
+void resetGlobals();
+
 float posX();
 float posY();
 }  // namespace makeover

@@ -140,15 +140,12 @@ void Director::queueRenderTask(std::function<void()> task) {
     pending_->renderTasks.push_back(std::move(task));
 }
 
-void Director::tick(Micros dt, Canvas* present) {
-    if (dt < 0) dt = 0;
+void Director::handleInput() {
     // Input queued while this runs waits for the next frame.
     std::vector<Input> input;
-    std::size_t dueTasks = 0;  // render tasks queued before this frame: saves run a frame later
     {
         std::lock_guard lock(pending_->mutex);
         input.swap(pending_->input);
-        dueTasks = pending_->renderTasks.size();
     }
     for (Input& event : input) {
         if (auto* t = std::get_if<TouchInput>(&event)) {
@@ -164,6 +161,16 @@ void Director::tick(Micros dt, Canvas* present) {
             (*h)();
         }
     }
+}
+
+void Director::tick(Micros dt, Canvas* present) {
+    if (dt < 0) dt = 0;
+    std::size_t dueTasks = 0;  // render tasks queued before this frame: saves run a frame later
+    {
+        std::lock_guard lock(pending_->mutex);
+        dueTasks = pending_->renderTasks.size();
+    }
+    handleInput();
 
     if (looping_) {
         now_ += dt;

@@ -64,6 +64,9 @@ public:
     void queueBackground();
     void queueForeground();
     void queueHostEvent(std::function<void()> event);
+    // Only the queued input, in order, as a frame starts with it: a host that
+    // must have its background or foreground handled before it returns.
+    void handleInput();
     // One frame of dt microseconds; with a canvas the running scene is drawn into it.
     void tick(Micros dt, Canvas* present = nullptr);
     // Runs in the render of a later frame (render-texture saves).

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Audio.h"
@@ -55,13 +59,35 @@ public:
         }
         engine::log("desktop host: %s", method.c_str());
         board_->show(method);
+        if (method == "showExitDialog") exitAsked_ = true;
         return true;
     }
+    // True once after the game asked for the exit dialog; shown between frames.
+    bool takeExitRequest() { return std::exchange(exitAsked_, false); }
 
 private:
     TitleBoard* board_;
     std::vector<std::string> lacks_;
+    bool exitAsked_ = false;
 };
+
+// The host activity's exit dialog: a small confirmation. True when the
+// player chose to leave. Escape or closing it keeps the game.
+bool confirmExit(SDL_Window* window) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Keep playing"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Leave"},
+    };
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, window, "Leave makeover?",
+                                 "Do you want to leave the game?", SDL_arraysize(buttons), buttons, nullptr};
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        engine::log("desktop host: the exit dialog cannot be shown (%s); the game goes on", SDL_GetError());
+        return false;
+    }
+    engine::log("desktop host: exit dialog %s", chosen == 1 ? "accepted: leaving" : "dismissed");
+    return chosen == 1;
+}
 
 // The window's size: the frame, scaled down (aspect kept) when the screen is smaller.
 void fitWindow(int frameW, int frameH, int& winW, int& winH) {
@@ -89,13 +115,104 @@ int refreshRate() {
     return 60;
 }
 
+// Where the frame shows in an area of w x h: as large as fits with its
+// shape kept, centred, with bars where the area's shape differs.
+SDL_Rect frameRect(int w, int h, int frameW, int frameH) {
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    const double scale = std::min(static_cast<double>(w) / frameW, static_cast<double>(h) / frameH);
+    SDL_Rect r;
+    r.w = std::clamp(static_cast<int>(std::lround(frameW * scale)), 1, w);
+    r.h = std::clamp(static_cast<int>(std::lround(frameH * scale)), 1, h);
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
 // A window point in the frame's pixels (origin top left), which is what a
-// touch screen of the frame's size delivers.
-engine::Vec2 framePoint(SDL_Window* window, int x, int y, int frameW, int frameH) {
+// touch screen of the frame's size delivers; false in the bars.
+bool framePoint(SDL_Window* window, int x, int y, int frameW, int frameH, engine::Vec2& out) {
     int w = 1, h = 1;
     SDL_GetWindowSize(window, &w, &h);
-    return {static_cast<float>(x) * frameW / std::max(w, 1), static_cast<float>(y) * frameH / std::max(h, 1)};
+    const SDL_Rect r = frameRect(w, h, frameW, frameH);
+    out = {static_cast<float>(x - r.x) * frameW / r.w, static_cast<float>(y - r.y) * frameH / r.h};
+    return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
 }
+
+// What the window shows. The game is drawn at the size it has on screen, so
+// nothing is scaled after it, into one of two pictures in turn: a picture
+// like the one on show is not sent again, unless the window needs drawing
+// (shown, resized, exposed). A still scene then costs one comparison.
+class Screen {
+public:
+    Screen(SDL_Renderer* renderer, int frameW, int frameH)
+        : renderer_(renderer), frameW_(frameW), frameH_(frameH) {}
+    ~Screen() {
+        if (texture_) SDL_DestroyTexture(texture_);
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    void invalidate() { stale_ = true; }
+
+    // The canvas for this frame, made again when the frame's size on screen
+    // changed; null when it cannot be made (logged).
+    engine::Canvas* canvas() {
+        int w = 1, h = 1;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        const SDL_Rect where = frameRect(w, h, frameW_, frameH_);
+        if (where.x != where_.x || where.y != where_.y) stale_ = true;
+        if (where.w != where_.w || where.h != where_.h || !canvas_[current_]) remake(where);
+        where_ = where;
+        return canvas_[current_].get();
+    }
+
+    void present() {
+        engine::Texture* drawn = pictures_[current_].get();
+        engine::Texture* shown = pictures_[1 - current_].get();
+        if (!drawn || !texture_) return;
+        const std::size_t bytes = static_cast<std::size_t>(where_.w) * static_cast<std::size_t>(where_.h) * 4;
+        if (!stale_ && std::memcmp(drawn->pixels(), shown->pixels(), bytes) == 0) return;
+        stale_ = false;
+        SDL_UpdateTexture(texture_, nullptr, drawn->pixels(), where_.w * 4);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &where_);
+        SDL_RenderPresent(renderer_);
+        current_ = 1 - current_;
+    }
+
+private:
+    void remake(const SDL_Rect& where) {
+        for (int i = 0; i < 2; ++i) {
+            canvas_[i].reset();
+            pictures_[i] = engine::Texture::create(where.w, where.h);
+            if (pictures_[i]) canvas_[i] = std::make_unique<engine::Canvas>(pictures_[i].get());
+        }
+        if (texture_) SDL_DestroyTexture(texture_);
+        // The frame is premultiplied and drawn over nothing: copying it as it
+        // stands is the same as compositing it over an opaque black background.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, where.w,
+                                     where.h);
+        if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        if (!texture_ || !canvas_[0] || !canvas_[1]) {
+            engine::log("desktop host: cannot draw a %d x %d frame: %s", where.w, where.h, SDL_GetError());
+            canvas_[0].reset();
+            canvas_[1].reset();
+        }
+        current_ = 0;
+        stale_ = true;
+    }
+
+    SDL_Renderer* renderer_;
+    int frameW_, frameH_;
+    SDL_Rect where_{0, 0, 0, 0};
+    engine::RefPtr<engine::Texture> pictures_[2];
+    std::unique_ptr<engine::Canvas> canvas_[2];
+    SDL_Texture* texture_ = nullptr;
+    int current_ = 0;
+    bool stale_ = true;
+};
 
 }  // namespace
 
@@ -121,33 +238,33 @@ int runDesktop(const Options& options) {
     int winW = frameW, winH = frameH;
     fitWindow(frameW, frameH, winW, winH);
     SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW, winH,
-                                          SDL_WINDOW_SHOWN);
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window) {
         std::fprintf(stderr, "makeover: cannot open a window: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_Texture* screen = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                       SDL_TEXTUREACCESS_STREAMING, frameW, frameH)
-                                   : nullptr;
-    if (!screen) {
+    // The frame is drawn on the CPU already, at its size on screen: SDL's
+    // software renderer only copies it into the window's own pixels, where a
+    // GL renderer without a GPU (a virtual display, a remote desktop) would
+    // spend several cores on its threads. Nor may SDL put a GL texture behind
+    // the window's pixels.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    auto screen = renderer ? std::make_unique<Screen>(renderer, frameW, frameH) : nullptr;
+    if (!screen || !screen->canvas()) {
         std::fprintf(stderr, "makeover: cannot draw into the window: %s\n", SDL_GetError());
+        screen.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
         SDL_Quit();
         return 1;
     }
-    // The frame is premultiplied and drawn over nothing: copying it as it
-    // stands is the same as compositing it over an opaque black background.
-    SDL_SetTextureBlendMode(screen, SDL_BLENDMODE_NONE);
 
     std::string error;
     if (!prepareGame(options, error)) {
         std::fprintf(stderr, "makeover: %s\n", error.c_str());
-        SDL_DestroyTexture(screen);
+        screen.reset();
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
         SDL_Quit();
@@ -155,16 +272,15 @@ int runDesktop(const Options& options) {
     }
     TitleBoard board{window};
     engine::Audio::instance().setBackend(std::make_unique<SdlAudio>());
-    engine::Host::setBackend(std::make_unique<DesktopHost>(&board, options.hostLacks));
+    auto host = std::make_unique<DesktopHost>(&board, options.hostLacks);
+    DesktopHost& desktopHost = *host;
+    engine::Host::setBackend(std::move(host));
 
-    engine::RefPtr<engine::Texture> frame(
-        engine::Texture::create(frameW, frameH));  // autoreleased; held here
     int status = 0;
-    if (!frame || !launchGame(options)) {
+    if (!launchGame(options)) {
         std::fprintf(stderr, "makeover: the game did not start\n");
         status = 1;
     }
-    engine::Canvas canvas(frame.get());
     auto& director = engine::Director::instance();
 
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
@@ -183,22 +299,23 @@ int runDesktop(const Options& options) {
                     running = false;
                     break;
                 case SDL_MOUSEBUTTONDOWN:
-                    if (ev.button.button == SDL_BUTTON_LEFT && !touchDown) {
+                    // A press on the bars is no touch; a drag may leave the frame.
+                    if (ev.button.button == SDL_BUTTON_LEFT && !touchDown &&
+                        framePoint(window, ev.button.x, ev.button.y, frameW, frameH, lastPoint)) {
                         touchDown = true;
-                        lastPoint = framePoint(window, ev.button.x, ev.button.y, frameW, frameH);
                         director.queueTouch(engine::TouchPhase::Began, 0, lastPoint);
                     }
                     break;
                 case SDL_MOUSEMOTION:
                     if (touchDown) {
-                        lastPoint = framePoint(window, ev.motion.x, ev.motion.y, frameW, frameH);
+                        framePoint(window, ev.motion.x, ev.motion.y, frameW, frameH, lastPoint);
                         director.queueTouch(engine::TouchPhase::Moved, 0, lastPoint);
                     }
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (ev.button.button == SDL_BUTTON_LEFT && touchDown) {
                         touchDown = false;
-                        lastPoint = framePoint(window, ev.button.x, ev.button.y, frameW, frameH);
+                        framePoint(window, ev.button.x, ev.button.y, frameW, frameH, lastPoint);
                         director.queueTouch(engine::TouchPhase::Ended, 0, lastPoint);
                     }
                     break;
@@ -208,6 +325,10 @@ int runDesktop(const Options& options) {
                         director.queueKeyRelease(kBackKey);
                     break;
                 case SDL_WINDOWEVENT:
+                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                        ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                        ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                        screen->invalidate();
                     if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
                         minimised = true;
                         if (touchDown) {
@@ -234,15 +355,19 @@ int runDesktop(const Options& options) {
         last = now;
         // A stall (a dragged window, a debugger) is not replayed as one huge step.
         seconds = std::min(seconds, 0.25);
-        director.tick(engine::toMicros(seconds), &canvas);
+        // Minimised, the frame still runs (the game decides what the background stops) but draws nowhere.
+        engine::Canvas* canvas = minimised ? nullptr : screen->canvas();
+        director.tick(engine::toMicros(seconds), canvas);
         board.tick();
-        if (!minimised) {
-            SDL_UpdateTexture(screen, nullptr, frame->pixels(), frameW * 4);
-            SDL_RenderClear(renderer);
-            SDL_RenderCopy(renderer, screen, nullptr, nullptr);
-            SDL_RenderPresent(renderer);
+        if (canvas) screen->present();
+        if (desktopHost.takeExitRequest()) {
+            if (confirmExit(window)) break;
+            // The game stood still while the dialog was up: that time is not its own.
+            last = SDL_GetPerformanceCounter();
+            screen->invalidate();
+            continue;
         }
-        // Without vsync (software renderers) pace the loop to the refresh.
+        // The software renderer has no vsync: pace the loop to the refresh.
         double spent =
             static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(ticksPerSecond);
         if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
@@ -251,7 +376,7 @@ int runDesktop(const Options& options) {
     director.reset();
     engine::Host::setBackend(nullptr);
     engine::Audio::instance().setBackend(nullptr);
-    SDL_DestroyTexture(screen);
+    screen.reset();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

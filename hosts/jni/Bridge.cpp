@@ -1,6 +1,7 @@
 // The native methods a Java host calls: com.makeover.host.GameBridge starts,
 // drives, draws and stops the game, and the host activity's BannerAdLoaded
-// notification. Everything but BannerAdLoaded runs on the host's game thread.
+// notification. Any of the host's threads may call any of them: the calls run
+// one at a time, under one lock (see serialised()).
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <jni.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -18,6 +20,7 @@
 #include <thread>
 #include <typeinfo>
 
+#include "Classes/GameGlobals.h"
 #include "Classes/GameRegistry.h"
 #include "FrameClock.h"
 #include "JniAudio.h"
@@ -44,6 +47,10 @@ namespace fs = std::filesystem;
 using makeover::jni::utf8;
 
 constexpr std::size_t kLogKept = 10000;
+// Every sound file the game names (assets/manifest.tsv), for a host that loads sounds before playing them.
+constexpr const char* kSoundFiles[] = {
+#include "SoundFiles.inc"
+};
 // The placeholder pack's directory beside an installed libmakeover_jni.so.
 constexpr const char* kPackBesideLibrary = "makeover-pack";
 
@@ -57,11 +64,26 @@ void keepLogLine(const std::string& line) {
     g_log.push_back(line);
 }
 
-// The running game, touched only on the game thread.
+// Every native below but takeLog, soundFiles and BannerAdLoaded holds this
+// while it runs, so a stop from the UI thread waits for the frame that the
+// render thread is running, and two render threads take turns. Recursive: the
+// game's own call to the host may call back in on its thread (refused below,
+// or read-only), and must not deadlock doing so. A host method the game calls
+// must therefore not wait for another thread that calls the bridge.
+std::recursive_mutex g_gameMutex;
+
+std::unique_lock<std::recursive_mutex> serialised() {
+    return std::unique_lock<std::recursive_mutex>(g_gameMutex);
+}
+
+// > 0 while this thread runs a call into the game, which may call the host
+// back: a call the host makes from inside it is on this thread.
+thread_local int t_inGame = 0;
+
+// The running game; touched only under g_gameMutex.
 struct Game {
     bool started = false;
-    int depth = 0;           // > 0 while a call into the game runs: the host may be called back from it
-    bool stopAfter = false;  // stop was asked for from inside such a call
+    bool stopAfter = false;  // stop was asked for from inside a call into the game
     std::string startError;
     std::set<std::string> told;  // ignored calls logged since the last start or stop
     engine::RefPtr<engine::Texture> frame;
@@ -118,7 +140,7 @@ bool running(const char* what) {
 
 // True (logged) when the call comes from inside the game's own call to the host.
 bool nested(const char* what) {
-    if (g_game.depth == 0) return false;
+    if (t_inGame == 0) return false;
     engine::log("host bridge: %s ignored: called from inside the game's own call to the host", what);
     return true;
 }
@@ -127,9 +149,9 @@ void stopGame();
 
 // Marks a call into the game; a stop asked for inside it runs when the outermost one returns.
 struct InGame {
-    InGame() { ++g_game.depth; }
+    InGame() { ++t_inGame; }
     ~InGame() {
-        if (--g_game.depth == 0 && g_game.stopAfter) {
+        if (--t_inGame == 0 && g_game.stopAfter) {
             g_game.stopAfter = false;
             stopGame();
         }
@@ -139,7 +161,8 @@ struct InGame {
 };
 
 // The game ends: the scene is freed, the host's sound stops, the user
-// defaults are flushed, and nothing of this run is left for the next start.
+// defaults are flushed, and nothing of this run is left for the next start:
+// the globals, the pictures and the sound settings start as in a new process.
 void stopGame() {
     if (!g_game.started) return;
     makeover::jni::FromJava fromJava;  // only ever reached from one of the natives below
@@ -164,6 +187,8 @@ void stopGame() {
     engine::Audio::instance().reset();
     engine::Host::setBackend(nullptr);
     engine::Files::instance().setPackageReader(nullptr);
+    engine::UserDefaults::instance().clear();  // read again from its file at the next start
+    makeover::resetGlobals();
     g_game.frame.reset();
     g_game.clock.reset();
     engine::logText("host bridge: the game is stopped");
@@ -214,7 +239,7 @@ void bindNotification(JNIEnv* env) {
 
 bool startGame(JNIEnv* env, jint width, jint height, jstring writable, jstring resources,
                std::string& error) {
-    if (g_game.depth > 0) {
+    if (t_inGame > 0) {
         error = "start was called from inside the game's own call to the host";
         return false;
     }
@@ -292,24 +317,75 @@ void copyAsBitmap(const engine::Texture& frame, std::uint8_t* out) {
     }
 }
 
-// Why a buffer cannot take the frame, or "" when it can.
-std::string refusedBuffer(JNIEnv* env, jobject pixels, const engine::Texture& frame, void*& address) {
+// Where the frame's bytes go in `pixels`, as a java.nio bulk put at the
+// buffer's position would put them (position and limit are left as they are);
+// null with `why` set when the buffer cannot take them.
+std::uint8_t* frameBytesAt(JNIEnv* env, jobject pixels, const engine::Texture& frame, std::string& why) {
     const long long need = 4LL * frame.width() * frame.height();
     const std::string shape = std::to_string(frame.width()) + " x " + std::to_string(frame.height()) +
-                              " view needs a direct ByteBuffer of " + std::to_string(need) +
-                              " bytes (width x height x 4)";
-    address = env->GetDirectBufferAddress(pixels);
-    const jlong capacity = env->GetDirectBufferCapacity(pixels);
-    if (!address || capacity < 0) return "draw: the buffer is not direct; the " + shape;
+                              " view needs a direct, writable ByteBuffer with " + std::to_string(need) +
+                              " bytes remaining (width x height x 4)";
+    auto* address = static_cast<std::uint8_t*>(env->GetDirectBufferAddress(pixels));
+    if (!address || env->GetDirectBufferCapacity(pixels) < 0) {
+        why = "draw: the buffer is not direct; the " + shape;
+        return nullptr;
+    }
     jclass buffer = env->FindClass("java/nio/Buffer");
     jmethodID isReadOnly = buffer ? env->GetMethodID(buffer, "isReadOnly", "()Z") : nullptr;
-    const bool readOnly = isReadOnly && env->CallBooleanMethod(pixels, isReadOnly);
+    jmethodID position = buffer ? env->GetMethodID(buffer, "position", "()I") : nullptr;
+    jmethodID remaining = buffer ? env->GetMethodID(buffer, "remaining", "()I") : nullptr;
+    bool readOnly = false, checked = false;
+    jint at = 0, left = 0;
+    if (isReadOnly && position && remaining) {
+        readOnly = env->CallBooleanMethod(pixels, isReadOnly);
+        if (!env->ExceptionCheck()) at = env->CallIntMethod(pixels, position);
+        if (!env->ExceptionCheck()) left = env->CallIntMethod(pixels, remaining);
+        checked = !env->ExceptionCheck();
+    }
     if (buffer) env->DeleteLocalRef(buffer);
-    if (makeover::jni::clearPending(env)) return "draw: the buffer could not be checked";
-    if (readOnly) return "draw: the buffer is read-only; the " + shape;
-    if (capacity != need)
-        return "draw: the buffer holds " + std::to_string(capacity) + " bytes; the " + shape;
-    return {};
+    if (makeover::jni::clearPending(env) || !checked) {
+        why = "draw: the buffer could not be checked";
+        return nullptr;
+    }
+    if (readOnly) {
+        why = "draw: the buffer is read-only; the " + shape;
+        return nullptr;
+    }
+    if (left < need) {
+        why = "draw: the buffer has " + std::to_string(left) + " bytes remaining (from position " +
+              std::to_string(at) + "); the " + shape;
+        return nullptr;
+    }
+    return address + at;
+}
+
+// Java's String[] of `lines`; null with an exception pending when out of memory.
+template <class Lines>
+jobjectArray stringArray(JNIEnv* env, const Lines& lines) {
+    jclass stringClass = env->FindClass("java/lang/String");
+    if (!stringClass) return nullptr;
+    jobjectArray out = env->NewObjectArray(static_cast<jsize>(std::size(lines)), stringClass, nullptr);
+    env->DeleteLocalRef(stringClass);
+    if (!out) return nullptr;
+    jsize i = 0;
+    for (const auto& line : lines) {
+        jstring s = env->NewStringUTF(std::string(line).c_str());
+        if (!s) return out;  // out of memory is pending for the caller
+        env->SetObjectArrayElement(out, i++, s);
+        env->DeleteLocalRef(s);
+    }
+    return out;
+}
+
+// The background or foreground just queued is handled now, with whatever
+// input came before it, so the sound is paused or resumed before the host's
+// call returns; the time until the next frame is not the game's. From inside
+// the game's own call to the host it waits for the next frame instead.
+void switchedForeground() {
+    g_game.clock.resume();
+    if (t_inGame > 0) return;
+    InGame in;
+    engine::Director::instance().handleInput();
 }
 
 }  // namespace
@@ -325,6 +401,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 JNIEXPORT jboolean JNICALL Java_com_makeover_host_GameBridge_start(JNIEnv* env, jclass, jint width,
                                                                    jint height, jstring writable,
                                                                    jstring resources) {
+    auto lock = serialised();
     std::string error;
     bool ok = false;
     try {
@@ -340,13 +417,15 @@ JNIEXPORT jboolean JNICALL Java_com_makeover_host_GameBridge_start(JNIEnv* env, 
 }
 
 JNIEXPORT jstring JNICALL Java_com_makeover_host_GameBridge_startError(JNIEnv* env, jclass) {
+    auto lock = serialised();
     return env->NewStringUTF(g_game.startError.c_str());
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_stop(JNIEnv*, jclass) {
+    auto lock = serialised();
     guarded("stop", [] {
         if (!running("stop")) return;
-        if (g_game.depth > 0) {
+        if (t_inGame > 0) {
             g_game.stopAfter = true;
             engine::logText(
                 "host bridge: stop asked for inside the game's call to the host: it stops when "
@@ -358,10 +437,12 @@ JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_stop(JNIEnv*, jclass) {
 }
 
 JNIEXPORT jboolean JNICALL Java_com_makeover_host_GameBridge_running(JNIEnv*, jclass) {
+    auto lock = serialised();
     return g_game.started ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_frame(JNIEnv*, jclass) {
+    auto lock = serialised();
     guarded("frame", [] {
         if (!running("frame") || nested("frame")) return;
         InGame in;
@@ -370,6 +451,7 @@ JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_frame(JNIEnv*, jclass) 
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_frameAt(JNIEnv*, jclass, jlong frameTimeNanos) {
+    auto lock = serialised();
     guarded("frameAt", [&] {
         if (!running("frameAt") || nested("frameAt")) return;
         InGame in;
@@ -378,6 +460,7 @@ JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_frameAt(JNIEnv*, jclass
 }
 
 JNIEXPORT jboolean JNICALL Java_com_makeover_host_GameBridge_draw(JNIEnv* env, jclass, jobject pixels) {
+    auto lock = serialised();
     return guarded("draw", [&]() -> jboolean {
         if (!running("draw") || nested("draw")) return JNI_FALSE;
         engine::Texture& frame = *g_game.frame;
@@ -385,21 +468,23 @@ JNIEXPORT jboolean JNICALL Java_com_makeover_host_GameBridge_draw(JNIEnv* env, j
             throwJava(env, "java/lang/NullPointerException", "draw: the buffer is null");
             return JNI_FALSE;
         }
-        void* address = nullptr;
-        if (std::string why = refusedBuffer(env, pixels, frame, address); !why.empty()) {
+        std::string why;
+        std::uint8_t* out = frameBytesAt(env, pixels, frame, why);
+        if (!out) {
             throwJava(env, "java/lang/IllegalArgumentException", why);
             return JNI_FALSE;
         }
         InGame in;
         engine::Canvas canvas(&frame);
         engine::Director::instance().render(canvas);
-        copyAsBitmap(frame, static_cast<std::uint8_t*>(address));
+        copyAsBitmap(frame, out);
         return JNI_TRUE;
     });
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_touch(JNIEnv*, jclass, jint phase, jint id, jfloat x,
                                                                jfloat y) {
+    auto lock = serialised();
     guarded("touch", [&] {
         using engine::TouchPhase;
         static const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended,
@@ -414,25 +499,33 @@ JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_touch(JNIEnv*, jclass, 
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_keyReleased(JNIEnv*, jclass, jint code) {
+    auto lock = serialised();
     guarded("keyReleased", [&] {
         if (running("keyReleased")) engine::Director::instance().queueKeyRelease(code);
     });
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_background(JNIEnv*, jclass) {
+    auto lock = serialised();
     guarded("background", [] {
-        if (running("background")) engine::Director::instance().queueBackground();
+        if (!running("background")) return;
+        engine::Director::instance().queueBackground();
+        switchedForeground();
     });
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_foreground(JNIEnv*, jclass) {
+    auto lock = serialised();
     guarded("foreground", [] {
-        if (running("foreground")) engine::Director::instance().queueForeground();
+        if (!running("foreground")) return;
+        engine::Director::instance().queueForeground();
+        switchedForeground();
     });
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setHostClass(JNIEnv* env, jclass,
                                                                       jstring classPath) {
+    auto lock = serialised();
     guarded("setHostClass", [&] {
         makeover::jni::setHostClass(utf8(env, classPath));
         bindNotification(env);
@@ -441,10 +534,12 @@ JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setHostClass(JNIEnv* en
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setAudioClass(JNIEnv* env, jclass,
                                                                        jstring classPath) {
+    auto lock = serialised();
     guarded("setAudioClass", [&] { makeover::jni::setAudioClass(utf8(env, classPath)); });
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setFileReader(JNIEnv* env, jclass, jobject reader) {
+    auto lock = serialised();
     makeover::jni::FromJava fromJava;
     guarded("setFileReader", [&] {
         g_settings.reader = makeover::jni::JniPackage::create(env, reader);
@@ -454,6 +549,7 @@ JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setFileReader(JNIEnv* e
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setPlaceholderPack(JNIEnv* env, jclass,
                                                                             jstring dir) {
+    auto lock = serialised();
     guarded("setPlaceholderPack", [&] {
         g_settings.packGiven = dir != nullptr;
         g_settings.pack = utf8(env, dir);
@@ -462,14 +558,17 @@ JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_setPlaceholderPack(JNIE
 }
 
 JNIEXPORT jlong JNICALL Java_com_makeover_host_GameBridge_frameCount(JNIEnv*, jclass) {
+    auto lock = serialised();
     return static_cast<jlong>(engine::Director::instance().frameCount());
 }
 
 JNIEXPORT jlong JNICALL Java_com_makeover_host_GameBridge_clockMicros(JNIEnv*, jclass) {
+    auto lock = serialised();
     return static_cast<jlong>(engine::Director::instance().now());
 }
 
 JNIEXPORT jstring JNICALL Java_com_makeover_host_GameBridge_sceneName(JNIEnv* env, jclass) {
+    auto lock = serialised();
     std::string name = guarded("sceneName", []() -> std::string {
         engine::Scene* scene = engine::Director::instance().runningScene();
         if (!scene) return {};
@@ -486,30 +585,26 @@ JNIEXPORT jobjectArray JNICALL Java_com_makeover_host_GameBridge_takeLog(JNIEnv*
         std::lock_guard<std::mutex> lock(g_logMutex);
         lines.swap(g_log);
     }
-    jclass stringClass = env->FindClass("java/lang/String");
-    if (!stringClass) return nullptr;
-    jobjectArray out = env->NewObjectArray(static_cast<jsize>(lines.size()), stringClass, nullptr);
-    env->DeleteLocalRef(stringClass);
-    if (!out) return nullptr;
-    jsize i = 0;
-    for (const auto& line : lines) {
-        jstring s = env->NewStringUTF(line.c_str());
-        if (!s) return out;  // out of memory is pending for the caller
-        env->SetObjectArrayElement(out, i++, s);
-        env->DeleteLocalRef(s);
-    }
-    return out;
+    return stringArray(env, lines);
+}
+
+JNIEXPORT jobjectArray JNICALL Java_com_makeover_host_GameBridge_soundFiles(JNIEnv* env, jclass) {
+    return stringArray(env, kSoundFiles);
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_testRequest(JNIEnv* env, jclass, jstring method) {
+    auto lock = serialised();
     guarded("testRequest", [&] {
         std::string name = utf8(env, method);
-        if (running("testRequest") && !name.empty()) engine::Host::request(name);
+        if (!running("testRequest") || name.empty()) return;
+        InGame in;
+        engine::Host::request(name);
     });
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_testRequestFromNativeThread(JNIEnv* env, jclass,
                                                                                      jstring method) {
+    auto lock = serialised();
     guarded("testRequestFromNativeThread", [&] {
         std::string name = utf8(env, method);
         if (!running("testRequestFromNativeThread") || name.empty()) return;
@@ -517,9 +612,33 @@ JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_testRequestFromNativeTh
     });
 }
 
+JNIEXPORT jboolean JNICALL Java_com_makeover_host_GameBridge_testSetGlobal(JNIEnv* env, jclass, jstring name,
+                                                                           jstring value) {
+    auto lock = serialised();
+    return guarded("testSetGlobal", [&]() -> jboolean {
+        return running("testSetGlobal") && makeover::setGlobal(utf8(env, name), utf8(env, value)) ? JNI_TRUE
+                                                                                                   : JNI_FALSE;
+    });
+}
+
+JNIEXPORT jstring JNICALL Java_com_makeover_host_GameBridge_testGlobal(JNIEnv* env, jclass, jstring name) {
+    auto lock = serialised();
+    std::string value = guarded("testGlobal", [&]() -> std::string {
+        const std::string wanted = utf8(env, name);
+        for (const auto& g : makeover::globals()) {
+            if (wanted != g.name) continue;
+            if (g.kind == makeover::GlobalVar::Kind::Bool) return *static_cast<bool*>(g.address) ? "true" : "false";
+            return std::to_string(*static_cast<int*>(g.address));
+        }
+        return {};
+    });
+    return env->NewStringUTF(value.c_str());
+}
+
 JNIEXPORT jint JNICALL Java_com_makeover_host_GameBridge_testPlayEffect(JNIEnv* env, jclass, jstring file,
                                                                         jboolean loop, jfloat pitch,
                                                                         jfloat pan, jfloat gain) {
+    auto lock = serialised();
     return guarded("testPlayEffect", [&]() -> jint {
         if (!running("testPlayEffect")) return 0;
         InGame in;
@@ -528,6 +647,7 @@ JNIEXPORT jint JNICALL Java_com_makeover_host_GameBridge_testPlayEffect(JNIEnv* 
 }
 
 JNIEXPORT void JNICALL Java_com_makeover_host_GameBridge_testStopEffect(JNIEnv*, jclass, jint id) {
+    auto lock = serialised();
     guarded("testStopEffect", [&] {
         if (!running("testStopEffect")) return;
         InGame in;

@@ -81,7 +81,8 @@ void JniAudio::call(const char* method, const char* signature, const jvalue* arg
     if (!it->second) return;
     const jvalue none[1] = {};
     e->CallStaticVoidMethodA(klass, it->second, args ? args : none);
-    if (clearPending(e)) engine::log("host audio: %s.%s threw; cleared", classPath_.c_str(), method);
+    if (std::string thrown = takePending(e); !thrown.empty())
+        engine::log("host audio: %s.%s threw %s; cleared", classPath_.c_str(), method, thrown.c_str());
 }
 
 // `args[fileAt]` and the one after it become the file's name and its path (null in the package).

@@ -45,11 +45,24 @@ std::string slashed(std::string path) {
     return path;
 }
 
-bool clearPending(JNIEnv* e) {
-    if (!e->ExceptionCheck()) return false;
-    e->ExceptionDescribe();
+std::string takePending(JNIEnv* e) {
+    if (!e->ExceptionCheck()) return {};
+    jthrowable thrown = e->ExceptionOccurred();
     e->ExceptionClear();
-    return true;
+    std::string text;
+    if (thrown) {
+        jclass klass = e->GetObjectClass(thrown);
+        jmethodID toString = klass ? e->GetMethodID(klass, "toString", "()Ljava/lang/String;") : nullptr;
+        auto described = toString ? static_cast<jstring>(e->CallObjectMethod(thrown, toString)) : nullptr;
+        if (e->ExceptionCheck())
+            e->ExceptionClear();  // its toString failed too: the bare fact is all there is
+        else
+            text = utf8(e, described);
+        if (described) e->DeleteLocalRef(described);
+        if (klass) e->DeleteLocalRef(klass);
+        e->DeleteLocalRef(thrown);
+    }
+    return text.empty() ? "an exception" : text;
 }
 
 std::string utf8(JNIEnv* e, jstring text) {
@@ -131,7 +144,8 @@ bool JniHost::call(const std::string& method) {
         return false;
     }
     e->CallStaticVoidMethod(klass, id);
-    if (clearPending(e)) engine::log("host bridge: %s.%s threw; cleared", cls.c_str(), method.c_str());
+    if (std::string thrown = takePending(e); !thrown.empty())
+        engine::log("host bridge: %s.%s threw %s; cleared", cls.c_str(), method.c_str(), thrown.c_str());
     e->DeleteLocalRef(klass);
     return true;
 }

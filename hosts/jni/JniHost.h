@@ -35,9 +35,14 @@ void releaseGlobal(jobject ref);
 std::string utf8(JNIEnv* env, jstring text);
 // A class path as JNI writes it: dots become slashes ("com.x.Y" -> "com/x/Y").
 std::string slashed(std::string path);
-// Clears a pending Java exception, first describing it on standard error;
-// true when there was one.
-bool clearPending(JNIEnv* env);
+// Clears a pending Java exception and says what it was in one line
+// ("java.lang.IllegalStateException: why"); "" when none was pending. The VM
+// never prints it as a thread's death.
+std::string takePending(JNIEnv* env);
+// The same, for when only whether there was one matters.
+inline bool clearPending(JNIEnv* env) {
+    return !takePending(env).empty();
+}
 // A class path the host can set ("com.x.Y" or "com/x/Y"), else the one an
 // environment variable names, else a default. Safe from any thread.
 class ClassSetting {

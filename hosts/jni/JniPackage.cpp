@@ -35,8 +35,9 @@ std::optional<std::vector<std::uint8_t>> JniPackage::read(const std::string& nam
     }
     auto bytes = static_cast<jbyteArray>(e->CallObjectMethod(reader_, read_, jname));
     e->DeleteLocalRef(jname);
-    if (clearPending(e)) {
-        engine::log("host bridge: the file reader threw on %s; taken as not in the package", name.c_str());
+    if (std::string thrown = takePending(e); !thrown.empty()) {
+        engine::log("host bridge: the file reader threw on %s (%s); taken as not in the package", name.c_str(),
+                    thrown.c_str());
         return std::nullopt;
     }
     if (!bytes) return std::nullopt;

@@ -208,6 +208,30 @@ TEST(Registry, SetGlobalRefusesUnknownNamesAndBadValues) {
     EXPECT_EQ(Body_No, saved);
 }
 
+// What a new process holds, against resetGlobals after every global was changed.
+TEST(Registry, ResetGlobalsPutsEveryGlobalBackAsANewProcessHasIt) {
+    struct Value {
+        const makeover::GlobalVar* global;
+        int value;
+    };
+    auto read = [](const makeover::GlobalVar& g) {
+        return g.kind == makeover::GlobalVar::Kind::Int ? *static_cast<int*>(g.address)
+                                                        : static_cast<int>(*static_cast<bool*>(g.address));
+    };
+    std::vector<Value> initial;
+    for (const auto& g : makeover::globals()) initial.push_back({&g, read(g)});
+    // Each test runs in a process of its own, so these are the values a new process starts with.
+    EXPECT_EQ(Hair_No, No_Selection);
+    EXPECT_EQ(Dress_No, 1);
+    EXPECT_EQ(Current_level, 1);
+    EXPECT_FALSE(isSoundOnOff);
+    for (const auto& g : makeover::globals())
+        ASSERT_TRUE(makeover::setGlobal(g.name, g.kind == makeover::GlobalVar::Kind::Int ? "7" : "true"))
+            << g.name;
+    makeover::resetGlobals();
+    for (const Value& v : initial) EXPECT_EQ(read(*v.global), v.value) << v.global->name;
+}
+
 TEST(Registry, KnowsTheSevenSceneClasses) {
     EXPECT_EQ(makeover::sceneClasses(),
               (std::vector<std::string>{"SplashScreen", "MainScreen", "Level_Screen", "Spa", "HairSalon",

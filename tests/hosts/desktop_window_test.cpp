@@ -1,7 +1,9 @@
 // The desktop window on a virtual X display: it opens, shows the splash
 // picture, takes Escape as the back key (the title asks the host for its exit
-// dialog), and closing the window ends the program with status 0. Without an X
-// server to start, the test is skipped (status 77).
+// dialog, which the player dismisses, and in a second run accepts), keeps the
+// frame's shape with bars in a window of another shape while a click still
+// lands on its design point, and closing the window ends the program with
+// status 0. Without an X server to start, the test is skipped (status 77).
 //
 // desktop_window_test <makeover binary> <the pack's Potrait.png>
 #include <X11/Xatom.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -171,13 +174,15 @@ Window findWindow(Display* d, const std::string& titlePrefix) {
     Window found = 0;
     if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
     for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
+        // Any encoding of the name (SDL's dialogs name theirs in UTF-8); the titles here are ASCII.
+        XTextProperty name{};
         XWindowAttributes attrs;
-        if (XFetchName(d, children[i], &name) && name) {
-            if (std::string(name).rfind(titlePrefix, 0) == 0 &&
-                XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable)
+        if (XGetWMName(d, children[i], &name) && name.value) {
+            std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
+            if (text.rfind(titlePrefix, 0) == 0 && XGetWindowAttributes(d, children[i], &attrs) &&
+                attrs.map_state == IsViewable)
                 found = children[i];
-            XFree(name);
+            XFree(name.value);
         }
     }
     if (children) XFree(children);
@@ -210,6 +215,17 @@ bool sample(Display* d, Window w, Rgb& centre, bool& uniform) {
     return true;
 }
 
+// One pixel of the window.
+bool pixelAt(Display* d, Window w, int x, int y, Rgb& out) {
+    XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return false;
+    unsigned long p = XGetPixel(img, 0, 0);
+    out = {static_cast<int>((p & img->red_mask) >> 16), static_cast<int>((p & img->green_mask) >> 8),
+           static_cast<int>(p & img->blue_mask)};
+    XDestroyImage(img);
+    return true;
+}
+
 bool near(Rgb a, Rgb b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;
@@ -238,6 +254,29 @@ int runXdotool(const std::string& display, const std::vector<std::string>& args)
     int ws = 0;
     waitpid(pid, &ws, 0);
     return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+}
+
+constexpr const char* kDialogTitle = "Leave makeover?";
+
+// Escape on the title (after its splash and Play's grow-in): the exit dialog's window, or 0.
+Window askToLeave(XServer& x, Window window, const Rgb& splash) {
+    bool uniform = true;
+    Rgb centre;
+    if (!waitFor(30, [&] { return sample(x.display, window, centre, uniform) && !near(centre, splash, 12) && !uniform; }))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    runXdotool(x.name(), {"windowfocus", "--sync", std::to_string(window)});
+    runXdotool(x.name(), {"key", "--clearmodifiers", "Escape"});
+    Window dialog = 0;
+    waitFor(10, [&] { return (dialog = findWindow(x.display, kDialogTitle)) != 0; });
+    return dialog;
+}
+
+// Presses a key in the exit dialog; true once the dialog is gone.
+bool answer(XServer& x, Window dialog, const char* key) {
+    runXdotool(x.name(), {"windowfocus", "--sync", std::to_string(dialog)});
+    runXdotool(x.name(), {"key", key});
+    return waitFor(10, [&] { return findWindow(x.display, kDialogTitle) == 0; });
 }
 
 }  // namespace
@@ -325,41 +364,60 @@ int main(int argc, char** argv) {
 
     if (window && status < 0) {
         // The title follows the 1.5 s splash; its back key asks for the exit dialog.
-        bool uniform = true;
-        Rgb centre;
-        bool title = waitFor(30, [&] {
-            return sample(x.display, window, centre, uniform) && !near(centre, splash, 12) && !uniform;
-        });
-        check(title, "the title follows the splash, with more than one colour");
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // Play grows in
+        Window dialog = askToLeave(x, window, splash);
         std::string id = std::to_string(window);
-        runXdotool(x.name(), {"windowfocus", "--sync", id});
-        runXdotool(x.name(), {"key", "--clearmodifiers", "Escape"});
         bool asked =
             waitFor(10, [&] { return readFile(logPath).find("showExitDialog") != std::string::npos; });
         check(asked, "Escape is the back key: the title asks the host for showExitDialog");
-        std::string shown;
-        waitFor(2, [&] {
-            char* name = nullptr;
-            if (XFetchName(x.display, window, &name) && name) {
-                shown = name;
-                XFree(name);
-            }
-            return shown.find("showExitDialog") != std::string::npos;
-        });
-        check(shown.find("showExitDialog") != std::string::npos,
-              "the request shows in the window title (\"" + shown + "\")");
+        check(dialog != 0, "the host shows its exit dialog (\"" + std::string(kDialogTitle) + "\")");
+        if (dialog) {
+            check(answer(x, dialog, "Escape"), "Escape dismisses the dialog");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            check(exited(game, status) < 0 && readFile(logPath).find("exit dialog dismissed") != std::string::npos,
+                  "and the game goes on");
+        }
 
-        // The screen is smaller than the frame, so the window is scaled down;
-        // a click on Play must still reach the game at Play's point.
+        // The screen is smaller than the frame, so the window is scaled down.
         XWindowAttributes attrs;
         XGetWindowAttributes(x.display, window, &attrs);
         check(attrs.height < 1024 && attrs.height <= 768,
               "a frame taller than the screen gets a smaller window (" + std::to_string(attrs.width) + " x " +
                   std::to_string(attrs.height) + ")");
         check(std::abs(attrs.width * 1024.0 / attrs.height - 768) < 8, "the window keeps the frame's shape");
-        int px = static_cast<int>(593.7 / 768 * attrs.width),
-            py = static_cast<int>((1024 - 537.93) / 1024 * attrs.height);
+
+        // A window of another shape: the frame keeps its own, centred between bars, and a click on
+        // Play must still reach the game at Play's design point.
+        const int winW = 700, winH = 500;
+        runXdotool(x.name(), {"windowsize", "--sync", id, std::to_string(winW), std::to_string(winH)});
+        waitFor(5, [&] {
+            XGetWindowAttributes(x.display, window, &attrs);
+            return attrs.width == winW && attrs.height == winH;
+        });
+        check(attrs.width == winW && attrs.height == winH, "the window takes the shape 700 x 500");
+        const double scale = std::min(winW / 768.0, winH / 1024.0);
+        const int frameW = static_cast<int>(std::lround(768 * scale)), frameH = static_cast<int>(std::lround(1024 * scale));
+        const int left = (winW - frameW) / 2, top = (winH - frameH) / 2;
+        Rgb leftBar, rightBar, inside;
+        bool barred = waitFor(5, [&] {
+            return pixelAt(x.display, window, left / 2, winH / 2, leftBar) &&
+                   pixelAt(x.display, window, winW - left / 2, winH / 2, rightBar) &&
+                   pixelAt(x.display, window, winW / 2, winH / 2, inside) && near(leftBar, {}, 0) &&
+                   near(rightBar, {}, 0) && !near(inside, {}, 8);
+        });
+        check(barred, "black bars left and right of the frame " + str(leftBar) + " " + str(rightBar) +
+                          ", the title between them " + str(inside));
+        Rgb barEnd, frameStart;
+        pixelAt(x.display, window, left - 1, winH / 2, barEnd);
+        pixelAt(x.display, window, left + 2, winH / 2, frameStart);
+        check(near(barEnd, {}, 0) && !near(frameStart, {}, 0),
+              "the frame starts where the bar ends, at x " + std::to_string(left) + " " + str(barEnd) + " " +
+                  str(frameStart));
+        int px = left + static_cast<int>(593.7 / 768 * frameW),
+            py = top + static_cast<int>((1024 - 537.93) / 1024 * frameH);
+        runXdotool(x.name(), {"mousemove", "--window", id, std::to_string(left / 2), std::to_string(py)});
+        runXdotool(x.name(), {"click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        check(readFile(logPath).find("showFullAd") == std::string::npos, "a click on a bar touches nothing");
         runXdotool(x.name(), {"mousemove", "--window", id, std::to_string(px), std::to_string(py)});
         runXdotool(x.name(), {"click", "1"});
         bool played = waitFor(10, [&] { return readFile(logPath).find("showFullAd") != std::string::npos; });
@@ -368,6 +426,26 @@ int main(int argc, char** argv) {
         closeWindow(x.display, window);
         waitFor(20, [&] { return exited(game, status) >= 0; });
         check(status == 0, "closing the window ends makeover with status 0 (" + std::to_string(status) + ")");
+    }
+    if (status < 0) {
+        kill(game, SIGKILL);
+        waitpid(game, nullptr, 0);
+    }
+    if (g_failures) std::printf("--- makeover's output ---\n%s\n", readFile(logPath).c_str());
+
+    // A second game: the player accepts the exit dialog, and makeover ends with status 0.
+    game = spawn({makeover, "--writable", dir + "/writable"}, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"},
+                 logPath);
+    status = -1;
+    window = 0;
+    waitFor(30, [&] { return exited(game, status) >= 0 || (window = findWindow(x.display, "makeover")) != 0; });
+    Window dialog = window ? askToLeave(x, window, splash) : 0;
+    check(dialog != 0, "in a second run the exit dialog shows again");
+    if (dialog) {
+        answer(x, dialog, "Return");
+        waitFor(20, [&] { return exited(game, status) >= 0; });
+        check(status == 0 && readFile(logPath).find("exit dialog accepted") != std::string::npos,
+              "Return accepts it: makeover ends with status 0 (" + std::to_string(status) + ")");
     }
     if (status < 0) {
         kill(game, SIGKILL);

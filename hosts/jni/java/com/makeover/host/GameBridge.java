@@ -6,8 +6,11 @@ import java.nio.ByteBuffer;
  * The native side of the game, as a host activity drives it: start it, then
  * on every display refresh run a frame and draw it, forward touches, the back
  * key and the activity's pause and resume, and stop it when the activity goes.
- * Every method but the settings is called on the game's thread; calls made
- * while the game is not running are ignored with a log line.
+ * Any thread may call any method: the calls run one at a time, so a stop from
+ * the UI thread waits for the frame the render thread is running. A host
+ * method the game calls (a request, a sound) must not wait for another thread
+ * that calls GameBridge. Calls made while the game is not running are ignored
+ * with a log line.
  */
 public final class GameBridge {
     public static final int TOUCH_BEGAN = 0;
@@ -28,6 +31,13 @@ public final class GameBridge {
     public static void load() {
         System.loadLibrary("makeover_jni");
     }
+
+    /**
+     * Every sound file the game names, by the names it plays them with, so a
+     * host that must load a sound before playing it (SoundPool) can load them
+     * all first. Needs no running game.
+     */
+    public static native String[] soundFiles();
 
     // Settings: made before start, kept for later starts.
 
@@ -72,7 +82,8 @@ public final class GameBridge {
 
     /**
      * Ends the game: its scene is freed, its sound stopped, its user defaults
-     * saved. start can run again afterwards.
+     * saved. A later start begins a game as a new process would: only the
+     * user defaults carry over.
      */
     public static native void stop();
 
@@ -91,13 +102,14 @@ public final class GameBridge {
     public static native void frame();
 
     /**
-     * Draws the current frame into pixels, a direct ByteBuffer of width x
+     * Draws the current frame into pixels, a direct ByteBuffer, as width x
      * height x 4 bytes laid out as an ARGB_8888 bitmap (R, G, B, A,
-     * premultiplied, rows from the top), for Bitmap.copyPixelsFromBuffer
-     * (rewind it first). Nothing advances. A buffer that is not direct, is
-     * read-only or has another size is refused with an
-     * IllegalArgumentException and left as it was. False when the game is not
-     * running.
+     * premultiplied, rows from the top), for Bitmap.copyPixelsFromBuffer. The
+     * bytes go at the buffer's position, which must have that many remaining;
+     * position and limit are left as they were, and the bytes outside are not
+     * touched. Nothing advances. A buffer that is not direct, is read-only or
+     * has too few bytes remaining is refused with an IllegalArgumentException
+     * and left as it was. False when the game is not running.
      */
     public static native boolean draw(ByteBuffer pixels);
 
@@ -108,8 +120,14 @@ public final class GameBridge {
 
     public static native void keyReleased(int code);
 
+    /**
+     * The activity's onPause: handled before this returns (the game's sound is
+     * paused at the host's audio class); the game stands still until
+     * foreground, and none of the time until then is the game's.
+     */
     public static native void background();
 
+    /** The activity's onResume: the sound resumes before this returns; the next frameAt is one 1/60 s step. */
     public static native void foreground();
 
     // What the game is doing.
@@ -133,6 +151,12 @@ public final class GameBridge {
 
     /** The same from a native thread the VM does not know yet; waits for it. */
     public static native void testRequestFromNativeThread(String method);
+
+    /** Sets one of the game's globals by name ("Hair_No", "3"); false for an unknown name or a bad value. */
+    public static native boolean testSetGlobal(String name, String value);
+
+    /** One of the game's globals by name ("11", "false"), or "" for an unknown name. */
+    public static native String testGlobal(String name);
 
     /** Plays an effect as the game does; its id, or 0 when the game is not running. */
     public static native int testPlayEffect(String file, boolean loop, float pitch, float pan, float gain);

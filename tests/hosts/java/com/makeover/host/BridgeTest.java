@@ -4,6 +4,7 @@ import java.awt.image.BufferedImage;
 import java.io.ByteArrayOutputStream;
 import java.io.File;
 import java.io.IOException;
+import java.io.PrintStream;
 import java.nio.ByteBuffer;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -31,6 +32,9 @@ import javax.imageio.ImageIO;
  *   time       frames at the display's timestamps
  *   files      files served by the host's reader, in their place among the others
  *   lifecycle  start refusals, stop, start again, calls while stopped
+ *   fresh      a game started again in the same process keeps nothing of the last
+ *   threads    two and three Java threads calling at once: frames, draws, touches, stops
+ *   sounds     the sound files a host preloads, against the manifest
  *   installed  the library copied elsewhere finds no pack unless given one
  *
  * usage: BridgeTest MODE PACK_DIR MAKEOVER_BINARY LIBRARY_FILE
@@ -168,13 +172,38 @@ public final class BridgeTest {
         boolean untouched = true;
         for (int i = 0; i < wrong.capacity() && untouched; i++) untouched = wrong.get(i) == 0x5a;
         check(untouched, "nothing is written into a refused buffer");
-        expectRefused(ByteBuffer.allocateDirect(W * H * 4 + 4), IllegalArgumentException.class, "a buffer too large");
+        ByteBuffer tooShortFromPosition = ByteBuffer.allocateDirect(W * H * 4);
+        tooShortFromPosition.position(8);
+        expectRefused(tooShortFromPosition, IllegalArgumentException.class, "a buffer with 8 bytes too few remaining");
+        check(tooShortFromPosition.position() == 8, "and its position stays");
         expectRefused(ByteBuffer.allocate(W * H * 4), IllegalArgumentException.class, "a heap buffer");
         expectRefused(ByteBuffer.allocateDirect(W * H * 4).asReadOnlyBuffer(), IllegalArgumentException.class,
                       "a read-only buffer");
         expectRefused(null, NullPointerException.class, "null");
         frames(1);
         check(GameBridge.frameCount() == 31, "frames run after a refused buffer");
+
+        // java.nio: the bytes go at the position, position and limit stay, nothing else is written.
+        ByteBuffer whole = ByteBuffer.allocateDirect(W * H * 4);
+        check(GameBridge.draw(whole), "the frame is drawn into a buffer of its size");
+        final int at = 60;
+        ByteBuffer larger = ByteBuffer.allocateDirect(W * H * 4 + 100);
+        for (int i = 0; i < larger.capacity(); i++) larger.put(i, (byte) 0x5a);
+        larger.position(at);
+        larger.limit(at + W * H * 4);
+        check(GameBridge.draw(larger), "a larger buffer with the frame's bytes remaining from a non-zero position is taken");
+        check(larger.position() == at && larger.limit() == at + W * H * 4, "its position and limit stay ("
+              + larger.position() + ", " + larger.limit() + ")");
+        ByteBuffer all = larger.duplicate();
+        all.clear();
+        boolean atPosition = true, outsideUntouched = true;
+        for (int i = 0; i < W * H * 4 && atPosition; i++) atPosition = all.get(at + i) == whole.get(i);
+        for (int i = 0; i < all.capacity() && outsideUntouched; i++)
+            if (i < at || i >= at + W * H * 4) outsideUntouched = all.get(i) == 0x5a;
+        check(atPosition, "the frame's bytes are at the position");
+        check(outsideUntouched, "the bytes before the position and past the frame are untouched");
+        ByteBuffer sliced = larger.slice();
+        check(GameBridge.draw(sliced) && sliced.position() == 0, "a slice of a buffer is drawn into from its own start");
 
         frames(119);
         check(GameBridge.sceneName().equals("MainScreen"), "the title follows the splash");
@@ -240,22 +269,29 @@ public final class BridgeTest {
         check(audioSince(mark).equals(List.of("stopEffect " + id)), "the effect is stopped by its id");
 
         mark = HostAudio.calls().size();
+        long before = 0;
         int missing = GameBridge.testPlayEffect("nowhere.mp3", false, 1f, 0f, 1f);
         check(missing > 0 && audioSince(mark).isEmpty() && logged("missing file nowhere.mp3") == 1,
               "a sound that nobody has is logged and not sent");
 
         mark = HostAudio.calls().size();
         GameBridge.background();
-        frames(1);
+        check(audioSince(mark).equals(List.of("pauseMusic", "pauseAllEffects")),
+              "background pauses the host's sound before it returns, with no frame after it " + audioSince(mark));
+        before = GameBridge.frameCount();
+        frames(5);
+        check(GameBridge.frameCount() == before, "no frame runs in the background");
+        mark = HostAudio.calls().size();
         GameBridge.foreground();
+        check(audioSince(mark).equals(List.of("resumeMusic", "resumeAllEffects")),
+              "foreground resumes it before it returns " + audioSince(mark));
         frames(1);
-        check(audioSince(mark).equals(List.of("pauseMusic", "pauseAllEffects", "resumeMusic", "resumeAllEffects")),
-              "background and foreground pause and resume the host's sound " + audioSince(mark));
+        check(GameBridge.frameCount() == before + 1, "and frames run again");
 
         // A class without most of the methods: each missing one is logged once, the game goes on.
         GameBridge.setAudioClass("com.makeover.host.BareAudio");
         mark = HostAudio.calls().size();
-        long before = GameBridge.frameCount();
+        before = GameBridge.frameCount();
         for (int i = 0; i < 3; i++) {
             GameBridge.testPlayEffect("happy2.mp3", false, 1f, 0f, 1f);
             GameBridge.testStopEffect(1);
@@ -323,6 +359,27 @@ public final class BridgeTest {
         clock = GameBridge.clockMicros();
         GameBridge.frame();
         check(GameBridge.clockMicros() - clock == 16_667, "frame() is still exactly 1/60 s");
+
+        // A 2 s stall in the background: none of it is the game's, frames or none.
+        t = t - 1_000_000_000L + 32_001_000;
+        clock = GameBridge.clockMicros();
+        GameBridge.background();
+        GameBridge.foreground();
+        GameBridge.frameAt(t += 2_000_000_000L);
+        check(GameBridge.clockMicros() - clock == 16_667, "after 2 s in the background with no frames the next "
+              + "frame is one step of 1/60 s (" + (GameBridge.clockMicros() - clock) + " us)");
+        clock = GameBridge.clockMicros();
+        GameBridge.background();
+        for (int k = 0; k < 4; k++) GameBridge.frameAt(t += 500_000_000L);
+        check(GameBridge.clockMicros() == clock, "frames in the background advance nothing");
+        GameBridge.foreground();
+        GameBridge.frameAt(t += 2_000_000_000L);
+        GameBridge.frameAt(t += 16_000_000L);
+        check(GameBridge.clockMicros() - clock == 16_667 + 16_000, "and after it the clock goes on from the next "
+              + "frame (" + (GameBridge.clockMicros() - clock) + " us)");
+        clock = GameBridge.clockMicros();
+        GameBridge.frameAt(t += 2_000_000_000L);
+        check(GameBridge.clockMicros() - clock == 250_000, "a 2 s stall while running still counts as 0.25 s");
         GameBridge.stop();
         check(start(null), "the game starts again");
         GameBridge.frameAt(t + 40_000_000_000L);
@@ -440,6 +497,185 @@ public final class BridgeTest {
         GameBridge.stop();
     }
 
+    // ---- a second game in the same process ----------------------------------
+
+    /** From the title through level select into the level on show; the activity's class. */
+    private static String playLevelOnShow() {
+        frames(120);                       // Play grows in
+        tap(593.7f, 1024f - 537.93f);
+        frames(90 + 36);                   // level select opens and slides in
+        tap(384f, 1024f - 512f);           // its thumbnail
+        frames(60);
+        return GameBridge.sceneName();
+    }
+
+    private static boolean sent(List<String> calls, String call) {
+        return calls.contains(call);
+    }
+
+    private static void fresh() throws Exception {
+        check(start(null), "game 1 starts");
+        frames(200);
+        check(GameBridge.testSetGlobal("isSoundOnOff", "true"), "game 1 mutes its effects (as the settings panel's Sound does)");
+        int mark = HostAudio.calls().size();
+        String level = playLevelOnShow();
+        check(level.equals("Spa") && sent(audioSince(mark), "setEffectsVolume 0.0"),
+              "game 1 plays the spa (" + level + ") muted " + audioSince(mark));
+        check(GameBridge.testSetGlobal("Hair_No", "3") && GameBridge.testSetGlobal("Current_level", "4"),
+              "and leaves a hair choice and level 4 in its globals");
+        GameBridge.stop();
+        Files.writeString(writable.resolve("defaults.json"), "{\"kept\": 7}");
+
+        mark = HostAudio.calls().size();
+        check(start(null), "game 2 starts in the same process");
+        check(GameBridge.testGlobal("Hair_No").equals("11") && GameBridge.testGlobal("isSoundOnOff").equals("false")
+                  && GameBridge.testGlobal("Current_level").equals("1"),
+              "every global is back at its initial value (Hair_No " + GameBridge.testGlobal("Hair_No")
+                  + ", isSoundOnOff " + GameBridge.testGlobal("isSoundOnOff") + ", Current_level "
+                  + GameBridge.testGlobal("Current_level") + ")");
+        check(GameBridge.sceneName().equals("SplashScreen") && GameBridge.frameCount() == 0
+                  && GameBridge.clockMicros() == 0,
+              "from the splash, at frame 0 and time 0");
+        List<String> sound = audioSince(mark);
+        check(sound.size() == 2 && sound.get(0).startsWith("playMusic gloamvale_midnight_BG_Sound.mp3 /")
+                  && sound.get(0).endsWith("/gloamvale_midnight_BG_Sound.mp3 true")
+                  && sound.get(1).equals("setMusicVolume 0.4"),
+              "the sound starts as at a first launch " + sound);
+        check(GameBridge.testPlayEffect("tap.mp3", false, 1f, 0f, 1f) == 1, "effect ids count from 1 again");
+        frames(200);
+        mark = HostAudio.calls().size();
+        level = playLevelOnShow();
+        check(level.equals("Spa"), "game 2's Play opens level 1, the spa (" + level + ")");
+        check(sent(audioSince(mark), "setEffectsVolume 1.0") && !sent(audioSince(mark), "setEffectsVolume 0.0"),
+              "with its effects on " + audioSince(mark));
+        GameBridge.stop();
+        String defaults = Files.readString(writable.resolve("defaults.json"));
+        check(defaults.contains("\"kept\"") && defaults.contains("AdScaleRatio"),
+              "the user defaults file is what carries over, read again at the start (" + defaults.trim() + ")");
+    }
+
+    // ---- threads -----------------------------------------------------------
+
+    /** Runs each task on a thread of its own for about `seconds`; the failures they threw. */
+    private static List<Throwable> together(double seconds, Runnable... tasks) throws InterruptedException {
+        final long end = System.nanoTime() + (long) (seconds * 1e9);
+        List<Throwable> thrown = java.util.Collections.synchronizedList(new ArrayList<>());
+        List<Thread> threads = new ArrayList<>();
+        for (Runnable task : tasks) {
+            Thread t = new Thread(() -> {
+                try {
+                    while (System.nanoTime() < end) task.run();
+                } catch (Throwable e) {
+                    thrown.add(e);
+                }
+            });
+            threads.add(t);
+            t.start();
+        }
+        for (Thread t : threads) t.join();
+        return thrown;
+    }
+
+    private static void pause(int millis) {
+        try {
+            Thread.sleep(millis);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    private static void threads() throws Exception {
+        final double seconds = 3;
+        // Two render threads and a UI thread, no stop: every frame runs, every draw draws.
+        check(start(null), "the game starts");
+        java.util.concurrent.atomic.AtomicLong calls = new java.util.concurrent.atomic.AtomicLong();
+        java.util.concurrent.atomic.AtomicLong undrawn = new java.util.concurrent.atomic.AtomicLong();
+        java.util.Random random = new java.util.Random(1);
+        Runnable render = () -> {
+            ByteBuffer px = ByteBuffer.allocateDirect(W * H * 4);
+            GameBridge.frame();
+            calls.incrementAndGet();
+            if (!GameBridge.draw(px)) undrawn.incrementAndGet();
+        };
+        Runnable timedRender = () -> {
+            GameBridge.frameAt(System.nanoTime());
+            calls.incrementAndGet();
+            GameBridge.sceneName();
+        };
+        Runnable ui = () -> {
+            float x = 100 + random.nextInt(500), y = 100 + random.nextInt(800);
+            GameBridge.touch(GameBridge.TOUCH_BEGAN, 0, x, y);
+            GameBridge.touch(GameBridge.TOUCH_MOVED, 0, x + 5, y + 5);
+            GameBridge.touch(GameBridge.TOUCH_ENDED, 0, x + 5, y + 5);
+            AppActivity.BannerAdLoaded("from the UI thread");
+            pause(1);
+        };
+        List<Throwable> thrown = together(seconds, render, timedRender, ui);
+        check(thrown.isEmpty(), "no call threw " + thrown);
+        check(GameBridge.running() && GameBridge.frameCount() == calls.get(),
+              "two render threads' frames all run: " + GameBridge.frameCount() + " of " + calls.get());
+        check(undrawn.get() == 0, "and every draw draws (" + undrawn.get() + " did not)");
+        check(logged("ignored") == 0, "nothing is refused or ignored under a wrong message");
+        GameBridge.stop();
+
+        // Stop and start from the UI thread while the render threads run frames.
+        check(start(null), "the game starts again");
+        java.util.concurrent.atomic.AtomicLong cycles = new java.util.concurrent.atomic.AtomicLong();
+        Runnable stopper = () -> {
+            pause(random.nextInt(20));
+            GameBridge.touch(GameBridge.TOUCH_BEGAN, 0, 300, 300);
+            GameBridge.keyReleased(GameBridge.KEY_BACK);
+            GameBridge.background();
+            pause(random.nextInt(5));
+            GameBridge.foreground();
+            GameBridge.stop();
+            if (!GameBridge.start(W, H, writable.toString(), null))
+                throw new IllegalStateException("start after stop failed: " + GameBridge.startError());
+            cycles.incrementAndGet();
+        };
+        for (Runnable[] set : new Runnable[][] {{render, stopper}, {render, timedRender, stopper}}) {
+            long before = cycles.get();
+            thrown = together(seconds, set);
+            check(thrown.isEmpty(), set.length + " threads with stops and starts: no call threw " + thrown);
+            check(cycles.get() > before, set.length + " threads: the game was stopped and started "
+                  + (cycles.get() - before) + " times under the render threads");
+            check(logged("called from inside the game's own call") == 0,
+                  "no call from another thread is taken for one from inside the game's call to the host");
+            check(GameBridge.running(), "and the game runs");
+        }
+        GameBridge.stop();
+        check(start(null), "it starts once more");
+        frames(3);
+        check(GameBridge.frameCount() == 3 && GameBridge.sceneName().equals("SplashScreen"), "and plays from the splash");
+        GameBridge.stop();
+    }
+
+    // ---- the sounds a host preloads ---------------------------------------
+
+    private static void sounds() throws Exception {
+        List<String> wanted = new ArrayList<>();
+        for (String line : Files.readAllLines(Path.of(System.getProperty("makeover.manifest")))) {
+            String[] fields = line.split("\t");
+            if (fields.length >= 4 && fields[3].equals("sound")) wanted.add(fields[0]);
+        }
+        List<String> listed = Arrays.asList(GameBridge.soundFiles());
+        check(!wanted.isEmpty() && listed.equals(wanted), "every sound the manifest names, in its order, before any start ("
+              + listed.size() + " of " + wanted.size() + ")");
+        check(listed.stream().allMatch(name -> new File(pack, name).isFile()), "each one is in the pack");
+        check(listed.contains("tap.mp3") && listed.contains("Kavrel_hair design machine sound.mp3"),
+              "names with spaces included");
+
+        // Every sound the game plays while it runs is on the list.
+        check(start(null), "the game starts");
+        frames(200);
+        for (String call : HostAudio.calls()) {
+            if (!call.startsWith("playEffect ") && !call.startsWith("playMusic ")) continue;
+            String file = call.startsWith("playMusic ") ? call.split(" ")[1] : call.split(" ")[2];
+            check(listed.contains(file), "the game's " + file + " is on the list");
+        }
+        GameBridge.stop();
+    }
+
     private static void installed() throws Exception {
         Path dir = Files.createDirectories(scratch.resolve("lib"));
         Path copy = dir.resolve(new File(library).getName());
@@ -478,12 +714,22 @@ public final class BridgeTest {
         GameBridge.testRequest("moreApps");
         check(AppActivity.calls().contains("moreApps"), "a request arrives by name");
 
-        GameBridge.testRequest("throwingMethod");
+        PrintStream err = System.err;
+        ByteArrayOutputStream printed = new ByteArrayOutputStream();
+        System.setErr(new PrintStream(printed, true));
+        try {
+            GameBridge.testRequest("throwingMethod");
+        } finally {
+            System.setErr(err);
+        }
         GameBridge.testRequest("showBanner");
         List<String> calls = AppActivity.calls();
         check(calls.contains("throwingMethod") && calls.contains("showBanner"),
               "a request after a throwing host method still arrives");
-        check(logged("threw") > 0, "the exception is logged");
+        check(logged("host bridge: com/makeover/host/AppActivity.throwingMethod threw "
+                     + "java.lang.IllegalStateException: the host failed on purpose; cleared") == 1,
+              "the exception is logged as one line of the game's");
+        check(printed.size() == 0, "and not printed as a thread's death (" + printed + ")");
 
         long before = GameBridge.frameCount();
         GameBridge.setHostClass("com/makeover/host/BareActivity");
@@ -595,6 +841,9 @@ public final class BridgeTest {
                 case "time": time(); break;
                 case "files": files(); break;
                 case "lifecycle": lifecycle(); break;
+                case "fresh": fresh(); break;
+                case "threads": threads(); break;
+                case "sounds": sounds(); break;
                 case "installed": installed(); break;
                 default:
                     System.err.println("unknown mode " + args[0]);
