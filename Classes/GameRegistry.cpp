@@ -86,7 +86,7 @@ const std::vector<GlobalVar>& globals() {
     return table;
 }
 
-bool setGlobal(const std::string& name, const std::string& value) {
+engine::Status setGlobal(const std::string& name, const std::string& value) {
     for (const GlobalVar& var : globals()) {
         if (name != var.name) continue;
         if (var.kind == GlobalVar::Kind::Bool) {
@@ -95,18 +95,21 @@ bool setGlobal(const std::string& name, const std::string& value) {
             else if (value == "false" || value == "0")
                 *static_cast<bool*>(var.address) = false;
             else
-                return false;
-            return true;
+                return engine::fail(name + " is true or false");
+            return {};
         }
         int parsed = 0;
         const char* first = value.data();
         const char* last = first + value.size();
         auto [end, error] = std::from_chars(first, last, parsed);
-        if (value.empty() || error != std::errc() || end != last) return false;
+        if (value.empty() || error != std::errc() || end != last || parsed < -kGlobalIntLimit ||
+            parsed > kGlobalIntLimit)
+            return engine::fail(name + " is an integer from " + std::to_string(-kGlobalIntLimit) + " to " +
+                                std::to_string(kGlobalIntLimit));
         *static_cast<int*>(var.address) = parsed;
-        return true;
+        return {};
     }
-    return false;
+    return engine::fail("unknown name");
 }
 
 void BannerAdLoaded(const char* text) {

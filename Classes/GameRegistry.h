@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 class Application;
 class Scene;
@@ -26,8 +28,12 @@ struct GlobalVar {
     void* address;
 };
 const std::vector<GlobalVar>& globals();
-// Sets a global from text ("5", "true"); false for an unknown name or a bad value.
-bool setGlobal(const std::string& name, const std::string& value);
+// The game offsets and multiplies its int globals (iphone5_Pos is a pixel
+// offset): a value past this either way is refused, so no sum overflows.
+constexpr int kGlobalIntLimit = 1000000;
+// Sets a global from text ("5", "true"); why not for an unknown name or a bad
+// value (an int outside +-kGlobalIntLimit among them).
+engine::Status setGlobal(const std::string& name, const std::string& value);
 
 // The host's notification that a banner ad was loaded; text may be null.
 // Safe to call from the host's thread.

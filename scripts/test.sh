@@ -11,9 +11,14 @@ jobs=$(nproc 2>/dev/null || echo 4)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAKEOVER_WERROR=ON
 cmake --build build -j "$jobs"
-# A failing test gets one more run: the desktop window test runs against a real
-# X server and real time, the others repeat exactly and fail again.
-ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2
+# Every test runs once and a failure fails, except those labelled retry (the
+# desktop window test, against a real X server and real time): they get one
+# more run.
+run_tests() {
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" -LE retry
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" -L retry --repeat until-pass:2
+}
+run_tests build
 
 # The fuzz targets of every reader of outside input, built by clang; the
 # sanitizer tests run each for a minute beside the stress runs.
@@ -23,8 +28,7 @@ cmake --build build-fuzz -j "$jobs"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAKEOVER_SANITIZE=ON -DMAKEOVER_BENCH=OFF -DMAKEOVER_WERROR=ON \
   -DMAKEOVER_FUZZ_DIR="$PWD/build-fuzz"
 cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --repeat until-pass:2
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-sanitize
 
 # The renderer's worker threads under the thread sanitizer: the engine and
 # the renderer's tests only.

@@ -220,9 +220,11 @@ bool contains(const std::string& text, const char* word) {
 }
 
 // Particle-designer plist. Bursts (the note says burst, finite or finish)
-// stop emitting after a short duration; the others emit for ever.
+// stop emitting after a short duration; a trail emits for the half second
+// of its flight, so it fades once it arrives; the others emit for ever.
 std::string particlePlist(const pack::Entry& e, std::string& error) {
     bool burst = contains(e.note, "burst") || contains(e.note, "finite") || contains(e.note, "finish");
+    bool trail = !burst && contains(e.note, "trail");
     Bytes png, packed;
     if (!encodePng(discPicture(e.file, 16, 16, true), png, error)) return {};
     if (!gzip(png, packed)) {
@@ -247,7 +249,7 @@ std::string particlePlist(const pack::Entry& e, std::string& error) {
          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
          "<plist version=\"1.0\">\n  <dict>\n";
     integer("maxParticles", burst ? 40 : 60);
-    real("duration", burst ? 0.3 : -1);
+    real("duration", burst ? 0.3 : trail ? 0.5 : -1);
     integer("emitterType", 0);
     real("particleLifespan", burst ? 0.8 : 1.2);
     real("particleLifespanVariance", 0.3);

@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
@@ -81,63 +83,206 @@ void keepAside(const std::string& path) {
             std::strerror(errno));
 }
 
-// Temporaries of a flush are "defaults.json.tmp.<pid>.XXXXXX"; those of a
-// process that no longer runs (killed during a flush) are removed. The
-// temporaries of a flush running now in another process are left alone.
-void removeStaleTemporaries(const std::string& dir) {
-    const std::string prefix = std::string(kFileName) + ".tmp.";
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
-        long pid = 0;
-        const auto parsed = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-        const bool withPid =
-            parsed.ec == std::errc() && parsed.ptr != rest.data() && *parsed.ptr == '.' && pid > 0;
-        if (withPid && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
-            continue;
-        std::error_code removeError;
-        if (fs::remove(it->path(), removeError))
-            log("user defaults: removed %s, left by an interrupted save", name.c_str());
-    }
-}
+// The stored object read member by member, each value kept as the text it
+// is in the file, so a value this store does not read goes back as it came
+// (1.50 stays 1.50, a number past a double stays its digits). A member whose
+// text JSON cannot carry (a lone surrogate escape, bytes that are not UTF-8)
+// is marked, to be dropped alone.
+class StoreScanner {
+public:
+    struct Member {
+        std::string key;         // its raw text while `keepable` is false
+        std::string_view value;  // as it stands in the file
+        bool keepable = true;
+    };
 
-// The file's bytes, when it is a regular file of at most `limit` bytes;
-// otherwise nullopt with `why`. Opened without blocking, so a FIFO in its
-// place does not hang the start.
-std::optional<std::string> readStore(const std::string& path, std::uintmax_t limit, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        why = std::strerror(errno);
+    explicit StoreScanner(std::string_view text) : s_(text) {}
+
+    // The members, or nullopt when the text is not one JSON object.
+    std::optional<std::vector<Member>> members() {
+        std::vector<Member> out;
+        space();
+        if (!eat('{')) return std::nullopt;
+        space();
+        if (eat('}')) return end() ? std::optional(std::move(out)) : std::nullopt;
+        for (;;) {
+            Member m;
+            const std::size_t keyAt = i_;
+            if (!string(m.keepable)) return std::nullopt;
+            const std::string_view keyText = s_.substr(keyAt, i_ - keyAt);
+            space();
+            if (!eat(':')) return std::nullopt;
+            space();
+            const std::size_t valueAt = i_;
+            if (!value(m.keepable, 0)) return std::nullopt;
+            m.value = s_.substr(valueAt, i_ - valueAt);
+            const nlohmann::json key =
+                m.keepable ? nlohmann::json::parse(keyText, nullptr, false) : nlohmann::json();
+            m.keepable = key.is_string();
+            m.key = m.keepable ? key.get<std::string>() : std::string(keyText);
+            out.push_back(std::move(m));
+            space();
+            if (eat('}')) break;
+            if (!eat(',')) return std::nullopt;
+            space();
+        }
+        return end() ? std::optional(std::move(out)) : std::nullopt;
+    }
+
+private:
+    bool end() {
+        space();
+        return i_ == s_.size();
+    }
+    void space() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+    }
+    bool eat(char c) {
+        if (i_ < s_.size() && s_[i_] == c) {
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+    bool word(std::string_view w) {
+        if (s_.substr(i_, w.size()) != w) return false;
+        i_ += w.size();
+        return true;
+    }
+    bool digits() {
+        const std::size_t from = i_;
+        while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+        return i_ > from;
+    }
+    bool number() {
+        eat('-');
+        if (!eat('0') && !digits()) return false;
+        if (eat('.') && !digits()) return false;
+        if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+            ++i_;
+            if (!eat('+')) eat('-');
+            if (!digits()) return false;
+        }
+        return true;
+    }
+    int hex4() {
+        if (s_.size() - i_ < 4) return -1;
+        int v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = s_[i_++];
+            const int d = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+            if (d < 0) return -1;
+            v = v * 16 + d;
+        }
+        return v;
+    }
+    // The length of the UTF-8 sequence at i_, or 0 when it is none.
+    std::size_t utf8() const {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s_[i_ + k]); };
+        const unsigned char c = byte(0);
+        std::size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+        if (n == 0 || s_.size() - i_ < n) return 0;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((byte(k) & 0xc0) != 0x80) return 0;
+        const unsigned char d = byte(1);
+        if ((c == 0xe0 && d < 0xa0) || (c == 0xed && d >= 0xa0) || (c == 0xf0 && d < 0x90) ||
+            (c == 0xf4 && d >= 0x90))
+            return 0;  // overlong, a surrogate, or past U+10FFFF
+        return n;
+    }
+    bool string(bool& keepable) {
+        if (!eat('"')) return false;
+        while (i_ < s_.size()) {
+            const unsigned char c = static_cast<unsigned char>(s_[i_]);
+            if (c == '"') {
+                ++i_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c == '\\') {
+                ++i_;
+                if (i_ >= s_.size()) return false;
+                const char e = s_[i_++];
+                if (e == 'u') {
+                    const int unit = hex4();
+                    if (unit < 0) return false;
+                    if (unit >= 0xdc00 && unit <= 0xdfff) keepable = false;
+                    if (unit >= 0xd800 && unit <= 0xdbff) {
+                        const std::size_t at = i_;
+                        const int low = word("\\u") ? hex4() : -1;
+                        if (low < 0xdc00 || low > 0xdfff) {
+                            keepable = false;
+                            i_ = at;  // what follows is read on its own
+                        }
+                    }
+                } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+                    return false;
+                }
+                continue;
+            }
+            if (c < 0x80) {
+                ++i_;
+                continue;
+            }
+            const std::size_t n = utf8();
+            if (n == 0) keepable = false;
+            i_ += n ? n : 1;
+        }
+        return false;
+    }
+    bool value(bool& keepable, int depth) {
+        if (i_ >= s_.size() || depth > UserDefaults::kMaxDepth) return false;
+        const char c = s_[i_];
+        if (c == '"') return string(keepable);
+        if (c == 't') return word("true");
+        if (c == 'f') return word("false");
+        if (c == 'n') return word("null");
+        if (c == '[' || c == '{') {
+            const char close = c == '[' ? ']' : '}';
+            ++i_;
+            space();
+            if (eat(close)) return true;
+            for (;;) {
+                if (c == '{') {
+                    if (!string(keepable)) return false;
+                    space();
+                    if (!eat(':')) return false;
+                    space();
+                }
+                if (!value(keepable, depth + 1)) return false;
+                space();
+                if (eat(close)) return true;
+                if (!eat(',')) return false;
+                space();
+            }
+        }
+        return number();
+    }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+// What the store reads of a stored number: an int it holds, a float in
+// range, or nothing (it stays stored as its digits).
+std::optional<UserDefaults::Value> readNumber(std::string_view text) {
+    if (text.empty() || (text[0] != '-' && (text[0] < '0' || text[0] > '9'))) return std::nullopt;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+        int v = 0;
+        const auto r = std::from_chars(first, last, v);
+        if (r.ec == std::errc() && r.ptr == last) return UserDefaults::Value(v);
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        why = "not a regular file";
+    double v = 0;
+    const auto r = std::from_chars(first, last, v);
+    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
         return std::nullopt;
-    }
-    std::string text;
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > limit) {
-            why = "larger than " + std::to_string(limit) + " bytes";
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return text;
+    return UserDefaults::Value(static_cast<float>(v));
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -172,39 +317,56 @@ UserDefaults& UserDefaults::instance() {
 void UserDefaults::load() {
     values_.clear();
     stored_.clear();
-    removeStaleTemporaries(Files::instance().writableDir());
+    unread_.clear();
+    Files& files = Files::instance();
+    files.removeStaleTemporaries();
     const std::string path = storePath();
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return;
 
-    std::string why;
-    const auto text = readStore(path, kMaxFileBytes, why);
-    if (!text) {
-        log("user defaults: cannot read %s (%s); starting empty", path.c_str(), why.c_str());
-        keepAside(path);
+    // A read that fails is tried again: a disk's error is often gone at once.
+    constexpr int kTries = 3;
+    auto bytes = files.readPath(path, kMaxFileBytes);
+    for (int attempt = 1; !bytes && attempt < kTries; ++attempt) bytes = files.readPath(path, kMaxFileBytes);
+    if (!bytes) {
+        // Something not a regular file in its place (a directory, a FIFO, a link to nowhere), or a file
+        // past the size, is not one this game wrote: moved aside, nothing is lost. Any other failure is
+        // the disk's, not the file's: the file stays where it is, and is not saved over.
+        const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (!regular || static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+            log("user defaults: cannot read %s (%s); starting empty", path.c_str(),
+                regular ? bytes.error().c_str() : "not a regular file");
+            keepAside(path);
+            return;
+        }
+        unread_ = bytes.error();
+        log("user defaults: cannot read %s (%s); starting with the defaults, and leaving the file to the "
+            "next start",
+            path.c_str(), unread_.c_str());
         return;
     }
-    const bool shallow = jsonDepthWithin(*text, kMaxDepth);
-    nlohmann::json doc = shallow ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    if (!shallow || doc.is_discarded() || !doc.is_object()) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    const bool shallow = jsonDepthWithin(text, kMaxDepth);
+    const auto members = shallow ? StoreScanner(text).members() : std::nullopt;
+    if (!members) {
         log("user defaults: %s is damaged%s; starting empty", path.c_str(),
             shallow ? "" : (" (nested deeper than " + std::to_string(kMaxDepth) + ")").c_str());
         keepAside(path);
         return;
     }
-    for (const auto& [key, value] : doc.items()) {
-        // Written back as it stands, whatever it is, until the game sets it.
-        stored_[key] = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        if (value.is_number_unsigned()) {
-            if (value.get<std::uint64_t>() <= INT_MAX)
-                values_[key] = static_cast<int>(value.get<std::uint64_t>());
-        } else if (value.is_number_integer()) {
-            const std::int64_t v = value.get<std::int64_t>();
-            if (v >= INT_MIN && v <= INT_MAX) values_[key] = static_cast<int>(v);
-        } else if (value.is_number_float()) {
-            const double v = value.get<double>();
-            if (std::isfinite(v) && std::fabs(v) <= FLT_MAX) values_[key] = static_cast<float>(v);
+    for (const auto& m : *members) {
+        if (!m.keepable) {
+            log("user defaults: %s dropped: its key or value holds text that is not Unicode (a lone "
+                "surrogate or bytes that are not UTF-8)",
+                m.key.c_str());
+            continue;
         }
+        // Written back as it stands until the game sets it; of a key given twice, the last.
+        stored_[m.key] = std::string(m.value);
+        if (const auto v = readNumber(m.value))
+            values_[m.key] = *v;
+        else
+            values_.erase(m.key);
     }
 }
 
@@ -238,28 +400,39 @@ void UserDefaults::setFloat(const std::string& key, float value) {
 
 bool UserDefaults::flush() {
     if (onFlush) onFlush();
-    nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, text] : stored_) doc[key] = nlohmann::json::parse(text, nullptr, false);
+    const std::string path = storePath();
+    if (!unread_.empty()) {
+        log("user defaults: not saved: %s could not be read at the start (%s) and is kept as it is",
+            path.c_str(), unread_.c_str());
+        return false;
+    }
+    // Every key once, sorted; a key that is not valid UTF-8 is written with replacement characters.
+    std::map<std::string, std::string> out = stored_;
     for (const auto& [key, value] : values_) {
         if (stored_.count(key)) continue;
         if (const int* i = std::get_if<int>(&value)) {
-            doc[key] = *i;
+            out[key] = std::to_string(*i);
         } else {
             float f = std::get<float>(value);
             // JSON has no infinity or NaN; such a value is not stored.
             if (std::isfinite(f))
-                doc[key] = shortestDouble(f);
+                out[key] = nlohmann::json(shortestDouble(f)).dump();
             else
                 log("user defaults: %s is not a finite number and is not saved", key.c_str());
         }
     }
-    // A key that is not valid UTF-8 is written with replacement characters rather than failing the flush.
-    const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string text = "{";
+    for (const auto& [key, value] : out) {
+        text += text.size() > 1 ? ",\n  " : "\n  ";
+        text += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        text += ": ";
+        text += value;
+    }
+    text += out.empty() ? "}\n" : "\n}\n";
 
-    const std::string path = storePath();
     // A temporary of its own, so two processes sharing the directory never write into one file.
     // Named after this process, so the next start can tell a temporary left by a kill from one in use.
-    std::string temp = path + ".tmp." + std::to_string(::getpid()) + ".XXXXXX";
+    std::string temp = Files::temporaryFor(path);
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         log("user defaults: cannot write %s: %s", path.c_str(), std::strerror(errno));
@@ -288,6 +461,7 @@ bool UserDefaults::flush() {
 void UserDefaults::clear() {
     values_.clear();
     stored_.clear();
+    unread_.clear();
 }
 
 }  // namespace engine

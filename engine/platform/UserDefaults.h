@@ -1,10 +1,14 @@
 #pragma once
 // Integer and float user defaults in "defaults.json" in the writable
 // directory. A flush writes a new file beside the old one and renames it into
-// place; a damaged file is logged, kept aside under a name of its own, and read
-// as empty. Values the store does not read (strings, flags, lists, numbers no
-// int or float holds) and the stored digits of every number are kept and
-// written back as they were until the game sets that key.
+// place. A file read whole that is not one JSON object is damaged: logged,
+// kept aside under a name of its own, and read as empty. A file that cannot
+// be read (a disk error, something not a regular file in its place) stays
+// where it is: the run starts with the defaults and does not save over it.
+// Values the store does not read (strings, flags, lists, numbers no int or
+// float holds) and the stored text of every number are kept and written back
+// as they were until the game sets that key; a key whose text JSON cannot
+// carry (a lone surrogate) is dropped alone, with a log line.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,12 +35,12 @@ public:
     float getFloat(const std::string& key, float fallback = 0) const;
     void setInt(const std::string& key, int value);
     void setFloat(const std::string& key, float value);
-    bool flush();  // false when the file could not be written (logged)
+    bool flush();  // false when the file could not be written, or was not read at the load (logged)
     const std::map<std::string, Value>& values() const { return values_; }
     // Every key the file held that the game has not set since, with its value
     // as JSON text exactly as it will be written back.
     const std::map<std::string, std::string>& stored() const { return stored_; }
-    void clear();  // forgets what is held (not the file)
+    void clear();  // forgets what is held and what the load could not read (not the file)
 
     std::function<void(const std::string& key, const Value& value)> onWrite;
     std::function<void()> onFlush;
@@ -44,6 +48,7 @@ public:
 private:
     std::map<std::string, Value> values_;
     std::map<std::string, std::string> stored_;
+    std::string unread_;  // why the load could not read the file; "" when it could
 };
 
 }  // namespace engine

@@ -10,11 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <utility>
 
+#include "engine/platform/Files.h"
 #include "engine/render/Texture.h"
 #include "engine/render/WorkerPool.h"
 
@@ -27,14 +26,24 @@ void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
+constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool isPng(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= sizeof kSignature && std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
+}
+
+std::uint32_t big32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
 // libpng takes a chunk's declared length on trust and allocates it before it
 // reads: a 100-byte file whose text chunk claims 2 GiB asks for 2 GiB. Every
 // chunk must fit in what the file holds.
 bool chunksFit(const std::vector<std::uint8_t>& bytes) {
     std::size_t at = 8;  // past the signature
     while (at + 8 <= bytes.size()) {
-        const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
-                                     (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+        const std::uint32_t length = big32(&bytes[at]);
         if (length > bytes.size() - at - 8) return false;
         if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0) return true;
         at += std::size_t{12} + length;  // length, type, data, checksum
@@ -44,9 +53,23 @@ bool chunksFit(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
+std::optional<std::size_t> pngPixelBytes(const std::vector<std::uint8_t>& bytes) {
+    // The signature, then IHDR first: its length, its type, width and height.
+    if (!isPng(bytes) || bytes.size() < 24 || std::memcmp(&bytes[12], "IHDR", 4) != 0) return std::nullopt;
+    const std::uint32_t width = big32(&bytes[16]), height = big32(&bytes[20]);
+    // Past the limit the decoder refuses it, and says why.
+    constexpr auto kSide = static_cast<std::uint32_t>(kMaxPictureSide);
+    if (width == 0 || height == 0 || width > kSide || height > kSide) return std::nullopt;
+    return std::size_t{width} * height * 4;
+}
+
 std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::string* error) {
     if (bytes.empty()) {
         setError(error, "empty file");
+        return std::nullopt;
+    }
+    if (!isPng(bytes)) {
+        setError(error, "not a PNG");
         return std::nullopt;
     }
     if (!chunksFit(bytes)) {
@@ -83,17 +106,12 @@ std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::stri
 }
 
 std::optional<Image> loadPng(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        setError(error, "cannot open " + path);
+    const auto bytes = Files::instance().readPath(path);
+    if (!bytes) {
+        setError(error, "cannot read " + path + ": " + bytes.error());
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        setError(error, "cannot read " + path);
-        return std::nullopt;
-    }
-    return decodePng(bytes, error);
+    return decodePng(*bytes, error);
 }
 
 namespace {
@@ -189,7 +207,6 @@ bool encodePng(FILE* file, int width, int height, RowSource rows, const void* pi
         }
         adler = adler32_combine(adler, b.adler, static_cast<z_off_t>(b.length));
     }
-    static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::fwrite(kSignature, 1, sizeof kSignature, file);
     std::uint8_t header[13] = {};
     put32(header, static_cast<std::uint32_t>(width));
@@ -216,7 +233,7 @@ bool writePng(const std::string& path, int width, int height, RowSource rows, co
               std::string* error) {
     // A temporary beside the target, renamed into place, so a reader never
     // sees a half-written file.
-    std::string temp = path + ".XXXXXX";
+    std::string temp = Files::temporaryFor(path);
     int fd = mkstemp(temp.data());
     if (fd < 0) {
         setError(error, "cannot create " + temp + ": " + std::strerror(errno));

@@ -13,6 +13,11 @@ std::size_t sizeOf(const Texture* t) {
     return static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height()) * 4;
 }
 
+// The cache's own reference is the only one: no node shows it.
+bool unused(const RefPtr<Texture>& t) {
+    return t->refCount() == 1;
+}
+
 }  // namespace
 
 TextureCache& TextureCache::instance() {
@@ -32,59 +37,90 @@ Texture* TextureCache::hit(const std::string& key) {
     return t;
 }
 
-// Makes room for `texture` within the budget, then holds it; null when the
-// pictures in use leave no room for it.
-Texture* TextureCache::keep(const std::string& key, Texture* texture) {
-    const std::size_t size = sizeOf(texture);
+// Whether letting go of every unused picture would leave room for `size`.
+bool TextureCache::canHold(std::size_t size) const {
+    std::size_t inUse = 0;
+    for (const auto& [key, entry] : textures_)
+        if (!unused(entry.texture)) inUse += sizeOf(entry.texture.get());
+    return size <= budget_ && inUse <= budget_ - size;
+}
+
+// Lets go of unused pictures, the longest unused first, until `size` fits;
+// false (logged once) when the pictures in use leave no room for it.
+bool TextureCache::makeRoom(const std::string& key, std::size_t size) {
+    if (!canHold(size)) {
+        logOnce("picture budget:" + key, "picture " + key + " refused: the pictures in use fill the " +
+                                             std::to_string(budget_ >> 20) + " MiB the cache may hold");
+        return false;
+    }
     while (bytes_ + size > budget_) {
-        // The cache's own reference is the only one: no node shows it.
-        auto unused = textures_.end();
+        auto oldest = textures_.end();
         for (auto it = textures_.begin(); it != textures_.end(); ++it)
-            if (it->second.texture->refCount() == 1 &&
-                (unused == textures_.end() || it->second.used < unused->second.used))
-                unused = it;
-        if (unused == textures_.end()) {
-            logOnce("picture budget:" + key, "picture " + key + " refused: the pictures in use fill the " +
-                                                 std::to_string(budget_ >> 20) + " MiB the cache may hold");
+            if (unused(it->second.texture) &&
+                (oldest == textures_.end() || it->second.used < oldest->second.used))
+                oldest = it;
+        bytes_ -= sizeOf(oldest->second.texture.get());
+        textures_.erase(oldest);
+    }
+    return true;
+}
+
+Texture* TextureCache::get(const std::string& key, const std::string& name,
+                           const std::function<Result<std::vector<std::uint8_t>>()>& png, std::string* why) {
+    if (Texture* t = hit(key)) return t;
+    const std::uint64_t places = Files::instance().places();
+    if (auto it = misses_.find(key); it != misses_.end()) {
+        const Miss& miss = it->second;
+        const bool again = miss.size ? canHold(miss.size) : miss.places != places;
+        if (!again) {
+            if (why) *why = miss.why;
             return nullptr;
         }
-        bytes_ -= sizeOf(unused->second.texture.get());
-        textures_.erase(unused);
+        misses_.erase(it);
     }
-    bytes_ += size;
+    auto remember = [&](std::string reason, std::size_t size) -> Texture* {
+        if (why) *why = reason;
+        misses_[key] = Miss{std::move(reason), size, places};
+        return nullptr;
+    };
+    Texture* texture = nullptr;
+    {
+        auto bytes = png ? png() : Result<std::vector<std::uint8_t>>(fail(Files::kMissing));
+        if (!bytes) return remember(bytes.error(), 0);
+        // The header is enough to know what the pixels would cost.
+        const auto size = pngPixelBytes(*bytes);
+        if (size && !makeRoom(key, *size)) return remember("refused: over the picture budget", *size);
+        std::string error;
+        auto image = decodePng(*bytes, &error);
+        bytes.value().clear();
+        bytes.value().shrink_to_fit();  // the file's bytes go before the pixels are made
+        if (!image) return remember(error, 0);
+        if (!size && !makeRoom(key, image->rgba.size()))
+            return remember("refused: over the picture budget", image->rgba.size());
+        texture = Texture::fromImage(*image, name);
+        if (!texture) return remember("cannot make its texture", 0);
+    }
+    bytes_ += sizeOf(texture);
     textures_[key] = Entry{texture, ++clock_};
     return texture;
 }
 
 Texture* TextureCache::get(const std::string& file) {
     if (file.empty()) return nullptr;
-    if (Texture* t = hit(file)) return t;
-    // Misses are not remembered: a picture may appear later (a user's package).
     // Read through Files, so a picture that only the host's package holds is found too.
-    bool found = false;
-    std::string error;
-    const auto bytes = Files::instance().read(file, &found, &error);
-    if (!found) {
+    std::string why;
+    Texture* texture = get(
+        file, file, [&] { return Files::instance().read(file); }, &why);
+    if (!texture && why == Files::kMissing)
         logOnce("picture:" + file, "missing picture: " + file);
-        return nullptr;
-    }
-    auto image = bytes ? decodePng(*bytes, &error) : std::nullopt;
-    Texture* texture = image ? Texture::fromImage(*image, file) : nullptr;
-    if (!texture) {
-        logOnce("picture:" + file, "unreadable picture: " + file + (error.empty() ? "" : " (" + error + ")"));
-        return nullptr;
-    }
-    return keep(file, texture);
-}
-
-Texture* TextureCache::get(const std::string& key, const std::function<Texture*()>& make) {
-    if (Texture* t = hit(key)) return t;
-    Texture* texture = make ? make() : nullptr;
-    return texture ? keep(key, texture) : nullptr;
+    else if (!texture && why.rfind("refused", 0) != 0)
+        logOnce("picture:" + file, "unreadable picture: " + file + " (" + why + ")");
+    return texture;
 }
 
 void TextureCache::clear() {
     textures_.clear();
+    misses_.clear();
     bytes_ = 0;
 }
 

@@ -74,6 +74,7 @@ Node::~Node() {
     director.dispatcher().removeListenersFor(this);
     std::vector<Node*> children;
     children.swap(children_);
+    drawOrderStale_ = true;
     for (Node* child : children) {
         child->parent_ = nullptr;
         child->release();
@@ -164,6 +165,7 @@ void Node::insertChild(Node* child, int localZ) {
     child->localZ_ = localZ;
     child->arrival_ = nextArrival();
     children_.push_back(child);
+    drawOrderStale_ = true;
     if (running_) child->onEnter();
 }
 
@@ -180,6 +182,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;
     children_.erase(it);
+    drawOrderStale_ = true;
     child->parent_ = nullptr;
     child->release();
 }
@@ -195,6 +198,7 @@ void Node::removeAllChildren(bool cleanup) {
         // Guard against a child that refuses to leave.
         if (!children_.empty() && children_.back() == child) {
             children_.pop_back();
+            drawOrderStale_ = true;
             child->parent_ = nullptr;
             child->release();
         }
@@ -214,17 +218,25 @@ Node* Node::childByName(const std::string& name) const {
 }
 
 std::vector<Node*> Node::childrenInDrawOrder() const {
-    std::vector<Node*> sorted = children_;
-    std::sort(sorted.begin(), sorted.end(), [](const Node* l, const Node* r) {
-        if (l->localZ_ != r->localZ_) return l->localZ_ < r->localZ_;
-        return l->arrival_ < r->arrival_;
-    });
-    return sorted;
+    return drawOrder();
+}
+
+const std::vector<Node*>& Node::drawOrder() const {
+    if (drawOrderStale_) {
+        drawOrder_ = children_;
+        std::sort(drawOrder_.begin(), drawOrder_.end(), [](const Node* l, const Node* r) {
+            if (l->localZ_ != r->localZ_) return l->localZ_ < r->localZ_;
+            return l->arrival_ < r->arrival_;
+        });
+        drawOrderStale_ = false;
+    }
+    return drawOrder_;
 }
 
 void Node::setLocalZ(int z) {
     localZ_ = z;
     arrival_ = nextArrival();
+    if (parent_) parent_->drawOrderStale_ = true;
 }
 
 // ---- life in the running scene ----
@@ -361,8 +373,11 @@ void Node::update(float) {}
 
 void Node::visit(Canvas& canvas, const AffineTransform& parentToCanvas) const {
     if (!visible_) return;
+    // Many effects stay in a scene long after they have faded: they cost no more than this.
+    if (children_.empty() && drawsNothing()) return;
     const AffineTransform toCanvas = parentToCanvas * nodeToParent();
-    const std::vector<Node*> ordered = childrenInDrawOrder();
+    // Nothing in a walk adds, removes or reorders a child, so the order stands throughout.
+    const std::vector<Node*>& ordered = drawOrder();
     auto it = ordered.begin();
     for (; it != ordered.end() && (*it)->localZ_ < 0; ++it) (*it)->visit(canvas, toCanvas);
     draw(canvas, toCanvas);

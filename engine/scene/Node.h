@@ -136,6 +136,10 @@ public:
     // children first, with parentToCanvas mapping the parent's space.
     void visit(Canvas& canvas, const AffineTransform& parentToCanvas) const;
     virtual void draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const;
+    // True when draw would draw nothing as the node stands (a sprite without a
+    // picture, a particle system with no live particle): the walk then skips
+    // a childless node without working out where it is.
+    virtual bool drawsNothing() const { return false; }
 
     // Dump support: the node's keys as the runner's dump lists them, and the
     // plain members a game class reports as `state`.
@@ -153,6 +157,9 @@ protected:
 private:
     void insertChild(Node* child, int localZ);
     void setRunning(bool running);
+    // The children in draw order, sorted again only after a child came, went
+    // or changed its z, so a frame's walk sorts nothing.
+    const std::vector<Node*>& drawOrder() const;
 
     Vec2 position_;
     Vec2 anchor_;
@@ -169,6 +176,8 @@ private:
     std::uint64_t arrival_ = 0;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
+    mutable std::vector<Node*> drawOrder_;
+    mutable bool drawOrderStale_ = true;
     bool running_ = false;
 };
 

@@ -165,14 +165,15 @@ std::optional<std::vector<std::uint8_t>> decodeBase64(const std::string& text) {
 }
 
 // gzip or zlib, told apart by the header (15 + 32 window bits).
-std::optional<std::vector<std::uint8_t>> inflateBytes(const std::vector<std::uint8_t>& in) {
+Result<std::vector<std::uint8_t>> inflateBytes(const std::vector<std::uint8_t>& in) {
     z_stream zs{};
-    if (inflateInit2(&zs, 15 + 32) != Z_OK) return std::nullopt;
+    if (inflateInit2(&zs, 15 + 32) != Z_OK) return fail("cannot start inflating");
     std::vector<std::uint8_t> out;
     zs.next_in = const_cast<Bytef*>(in.data());
     zs.avail_in = static_cast<uInt>(in.size());
     std::uint8_t chunk[16384];
     int rc = Z_OK;
+    bool tooLarge = false;
     while (rc == Z_OK) {
         zs.next_out = chunk;
         zs.avail_out = sizeof chunk;
@@ -180,7 +181,7 @@ std::optional<std::vector<std::uint8_t>> inflateBytes(const std::vector<std::uin
         if (rc != Z_OK && rc != Z_STREAM_END) break;
         out.insert(out.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
         if (out.size() > kMaxInflated) {
-            rc = Z_MEM_ERROR;
+            tooLarge = true;
             break;
         }
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
@@ -189,7 +190,8 @@ std::optional<std::vector<std::uint8_t>> inflateBytes(const std::vector<std::uin
         }
     }
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END) return std::nullopt;
+    if (tooLarge) return fail("over the inflate limit of " + std::to_string(kMaxInflated) + " bytes");
+    if (rc != Z_STREAM_END) return fail("bad compressed data");
     return out;
 }
 
@@ -353,10 +355,9 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         logOnce("particle:" + plistFile, "particle file " + plistFile + ": " + why);
         return ps;
     };
-    bool found = false;
+    const auto bytes = Files::instance().read(plistFile);
+    if (!bytes) return fail(bytes.error());
     std::string error;
-    const auto bytes = Files::instance().read(plistFile, &found, &error);
-    if (!bytes) return fail(found ? error : "missing");
     const auto values = readPlist(*bytes, error);
     if (!values) return fail(error);
     auto config = configFrom(*values, plistFile, error);
@@ -369,27 +370,15 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         // again decodes it once. The key cannot be a file name (they hold no NUL).
         const std::string key = std::string(1, '\0') + "embedded picture of " + plistFile;
         std::string why;
-        texture = TextureCache::instance().get(key, [&]() -> Texture* {
-            const auto packed = decodeBase64(data->second);
-            if (!packed) {
-                why = "bad base64 in textureImageData";
-                return nullptr;
-            }
-            const auto png = inflateBytes(*packed);
-            if (!png) {
-                why = "bad compressed data in textureImageData";
-                return nullptr;
-            }
-            const auto image = decodePng(*png, &error);
-            if (!image) {
-                why = "bad picture in textureImageData (" + error + ")";
-                return nullptr;
-            }
-            Texture* t = Texture::fromImage(*image, plistFile);
-            if (!t) why = "bad picture in textureImageData";
-            return t;
-        });
-        if (!texture) return fail(why.empty() ? "its picture does not fit the picture budget" : why);
+        texture = TextureCache::instance().get(
+            key, plistFile,
+            [&]() -> Result<std::vector<std::uint8_t>> {
+                const auto packed = decodeBase64(data->second);
+                if (!packed) return engine::fail("bad base64");
+                return inflateBytes(*packed);
+            },
+            &why);
+        if (!texture) return fail("textureImageData: " + why);
     } else {
         auto name = values->strings.find("textureFileName");
         // A missing picture is logged by the cache; the system runs without one.
@@ -524,8 +513,12 @@ void ParticleSystem::update(float dt) {
     list.resize(kept);
 }
 
+bool ParticleSystem::drawsNothing() const {
+    return !loaded_ || !texture_ || state_->particles.empty();
+}
+
 void ParticleSystem::draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const {
-    if (!loaded_ || !texture_) return;
+    if (drawsNothing()) return;
     const Texture& t = *texture_;
     const float w = static_cast<float>(t.width());
     const float h = static_cast<float>(t.height());

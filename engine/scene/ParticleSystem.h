@@ -31,6 +31,7 @@ public:
     void onEnter() override;
     void update(float dt) override;
     void draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const override;
+    bool drawsNothing() const override;  // no live particle
     void describe(nlohmann::json& out) const override;
 
 protected:

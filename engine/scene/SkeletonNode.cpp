@@ -85,10 +85,8 @@ SkeletonNode* SkeletonNode::create(const std::string& jsonFile, const std::strin
         logOnce("skeleton:" + jsonFile + ":" + atlasFile, "skeleton " + jsonFile + ": " + why);
         return node;
     };
-    bool found = false;
-    std::string why;
-    const auto bytes = Files::instance().read(jsonFile, &found, &why);
-    if (!bytes) return fail(found ? why : "missing");
+    const auto bytes = Files::instance().read(jsonFile);
+    if (!bytes) return fail(bytes.error());
     if (bytes->size() > kMaxSkeletonBytes) return fail("larger than " + std::to_string(kMaxSkeletonBytes) + " bytes");
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (!jsonDepthWithin(text, kMaxDepth)) return fail("nested deeper than " + std::to_string(kMaxDepth));
@@ -161,8 +159,10 @@ SkeletonNode* SkeletonNode::create(const std::string& jsonFile, const std::strin
         }
     }
 
-    const auto atlas = Files::instance().read(atlasFile, &found, &why);
-    if (!atlas) return fail((found ? "atlas " + atlasFile + " " + why : "missing atlas " + atlasFile));
+    const auto atlas = Files::instance().read(atlasFile);
+    if (!atlas)
+        return fail(atlas.error() == Files::kMissing ? "missing atlas " + atlasFile
+                                                     : "atlas " + atlasFile + " " + atlas.error());
     if (atlas->size() > kMaxAtlasBytes)
         return fail("atlas " + atlasFile + " is larger than " + std::to_string(kMaxAtlasBytes) + " bytes");
     const std::string page = atlasPage(*atlas);

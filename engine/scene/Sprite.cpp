@@ -46,10 +46,14 @@ void Sprite::setTexture(Texture* texture) {
                            : Size());
 }
 
-void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const {
-    if (!texture_ || opacity() == 0) return;
+bool Sprite::drawsNothing() const {
     const Size size = contentSize();
-    if (!(size.width > 0) || !(size.height > 0)) return;
+    return !texture_ || opacity() == 0 || !(size.width > 0) || !(size.height > 0);
+}
+
+void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const {
+    if (drawsNothing()) return;
+    const Size size = contentSize();
     // The picture fills the content rectangle.
     const AffineTransform fit =
         AffineTransform::scaling(size.width / static_cast<float>(texture_->width()),

@@ -32,6 +32,7 @@ public:
     BlendFunc blend() const { return blend_; }
 
     void draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const override;
+    bool drawsNothing() const override;
     void describe(nlohmann::json& out) const override;
 
 protected:

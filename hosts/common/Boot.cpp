@@ -75,14 +75,14 @@ engine::Status prepareGame(const Options& options) {
                                     option);
             }
         }
-        if (!setGlobal(name, value)) {
+        if (const engine::Status set = setGlobal(name, value); !set) {
             std::string known;
             for (const auto& g : globals()) {
                 if (!known.empty()) known += ", ";
                 known += g.name;
             }
-            return engine::fail("bad --global '" + name + "=" + value +
-                                "': unknown name or bad value (globals: " + known + ")");
+            return engine::fail("bad --global '" + name + "=" + value + "': " + set.error() +
+                                " (globals: " + known + ")");
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "JniHost.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace makeover::jni {
 
@@ -41,7 +42,14 @@ std::optional<std::vector<std::uint8_t>> JniPackage::read(const std::string& nam
         return std::nullopt;
     }
     if (!bytes) return std::nullopt;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(e->GetArrayLength(bytes)));
+    const auto length = static_cast<std::uintmax_t>(e->GetArrayLength(bytes));
+    if (length > engine::Files::kMaxFileBytes) {  // the bound of a file on disk holds here too
+        e->DeleteLocalRef(bytes);
+        engine::log("host bridge: the package's %s is larger than %ju bytes; not read", name.c_str(),
+                    engine::Files::kMaxFileBytes);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(length));
     if (!out.empty())
         e->GetByteArrayRegion(bytes, 0, static_cast<jsize>(out.size()), reinterpret_cast<jbyte*>(out.data()));
     e->DeleteLocalRef(bytes);

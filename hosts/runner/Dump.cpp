@@ -79,8 +79,12 @@ nlohmann::json makeDump(std::uint64_t frame) {
             defaults[key] = plainNumber(std::get<float>(value));
     }
     // And what the store keeps without reading it (strings, flags, lists), as it stands in the file.
-    for (const auto& [key, text] : engine::UserDefaults::instance().stored())
-        if (!defaults.contains(key)) defaults[key] = nlohmann::json::parse(text, nullptr, false);
+    // A number past a double is there as its digits.
+    for (const auto& [key, text] : engine::UserDefaults::instance().stored()) {
+        if (defaults.contains(key)) continue;
+        nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+        defaults[key] = value.is_discarded() ? nlohmann::json(text) : std::move(value);
+    }
     d["defaults"] = std::move(defaults);
 
     nlohmann::json tree = nullptr;

@@ -139,21 +139,14 @@ int fail(const std::string& message, int status) {
 
 bool Session::readScript(std::vector<Command>& commands) {
     if (options_.script.empty()) return true;
-    std::ifstream in(options_.script, std::ios::binary);
-    if (!in) {
-        fail("cannot read the script " + options_.script + ": " + std::strerror(errno), 2);
-        return false;
-    }
-    // A long replay is a few megabytes; read no more than the limit and one byte.
-    std::string text(kMaxScriptBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxScriptBytes) {
-        fail(options_.script + ": larger than " + std::to_string(kMaxScriptBytes) + " bytes", 2);
+    // A long replay is a few megabytes; the file is read by its real size, up to the limit.
+    const auto bytes = engine::Files::instance().readPath(options_.script, kMaxScriptBytes);
+    if (!bytes) {
+        fail("cannot read the script " + options_.script + ": " + bytes.error(), 2);
         return false;
     }
     std::string error;
-    auto parsed = parseScript(text, error);
+    auto parsed = parseScript(std::string(bytes->begin(), bytes->end()), error);
     if (!parsed) {
         fail(options_.script + ": " + error, 2);
         return false;
@@ -342,7 +335,11 @@ bool Session::shot(const std::string& file, std::string& error) {
     engine::Canvas canvas(target.get());
     engine::Director::instance().render(canvas);
     std::string why;
-    if (!engine::savePng(file, target->toImage(), &why)) {
+    const bool saved = engine::savePng(file, *target, &why);
+    // The frame goes now, as at a frame's end: shots with no frame between them must not pile up.
+    target = nullptr;
+    engine::AutoreleasePool::instance().drain();
+    if (!saved) {
         error = "cannot write the shot " + file + ": " + why;
         return false;
     }

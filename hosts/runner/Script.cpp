@@ -183,6 +183,28 @@ std::string scriptUsage() {
     return out;
 }
 
+namespace {
+
+// A line echoed back as it was, with every byte a terminal would act on or
+// show as garbage (controls, escapes, bytes past ASCII) written as \xNN.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte < 0x7f) {
+            out.push_back(ch);
+        } else {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 engine::Result<std::vector<Command>> parseScript(const std::string& text) {
     std::vector<Command> out;
     std::istringstream in(text);
@@ -198,7 +220,8 @@ engine::Result<std::vector<Command>> parseScript(const std::string& text) {
         std::string name = line.substr(0, split);
         std::string rest = split == std::string::npos ? std::string() : trim(line.substr(split));
         auto fail = [&](const std::string& why) {
-            return engine::fail("script line " + std::to_string(number) + ": " + why + ": " + trim(raw));
+            return engine::fail(
+                printable("script line " + std::to_string(number) + ": " + why + ": " + trim(raw)));
         };
 
         const Shape* shape = nullptr;

@@ -4,8 +4,10 @@
 // too deep or too large give an empty node and one log line.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/render/TextureCache.h"
@@ -126,6 +128,74 @@ TEST_F(MediaLimits, TheCacheLetsGoOfPicturesNoNodeShowsToStayWithinItsBudget) {
     engine::RefPtr<engine::Sprite> again(engine::Sprite::create(name(kFit)));
     EXPECT_NE(again->texture(), nullptr);
     EXPECT_LE(cache.bytes(), cache.budget());
+}
+
+// The real disk, counting its reads.
+class CountingDisk : public engine::DiskReader {
+public:
+    int reads = 0;
+    engine::Result<std::vector<std::uint8_t>> read(const std::string& path, std::uintmax_t limit) override {
+        ++reads;
+        return DiskReader::read(path, limit);
+    }
+};
+
+// A picture the budget cannot hold costs its header only, and only once until there is room.
+TEST_F(MediaLimits, APictureTheBudgetCannotHoldIsNotDecodedNorReadAgain) {
+    LogCapture logs;
+    auto& cache = engine::TextureCache::instance();
+    auto disk = std::make_shared<CountingDisk>();
+    engine::Files::instance().setDiskReader(disk);
+    // Its header claims 1024 x 1024 (4 MiB) over a body of one pixel: decoded, it would be unreadable.
+    const auto claim = pngClaiming(1024, 1024);
+    std::ofstream(scratch.path / "claims.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(claim.data()), static_cast<std::streamsize>(claim.size()));
+    cache.setBudget(std::size_t{1} << 20);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cache.get("claims.png"), nullptr);
+    EXPECT_EQ(disk->reads, 1);
+    EXPECT_EQ(logs.mentioning("picture claims.png refused"), 1);
+    EXPECT_EQ(logs.mentioning("unreadable"), 0);
+    EXPECT_EQ(cache.bytes(), 0u);
+
+    // Room at last: read and decoded once more, found unreadable, and remembered so.
+    cache.setBudget(std::size_t{8} << 20);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cache.get("claims.png"), nullptr);
+    EXPECT_EQ(disk->reads, 2);
+    EXPECT_EQ(logs.mentioning("unreadable picture: claims.png"), 1);
+    engine::Files::instance().setDiskReader(nullptr);
+}
+
+// What other formats and an embedded picture past the inflate limit are called in the log.
+TEST_F(MediaLimits, APictureThatIsNoPngOrInflatesPastTheLimitIsCalledSo) {
+    LogCapture logs;
+    write("animated.gif", "GIF89a\x01\x00\x01\x00\x80\x00\x00");
+    EXPECT_EQ(engine::TextureCache::instance().get("animated.gif"), nullptr);
+    EXPECT_EQ(logs.mentioning("unreadable picture: animated.gif (not a PNG)"), 1);
+
+    // 33 MiB of zeros deflate to a few kilobytes.
+    std::vector<std::uint8_t> zeros(std::size_t{33} << 20, 0);
+    std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(zeros.size())));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    ASSERT_EQ(compress2(packed.data(), &packedSize, zeros.data(), static_cast<uLong>(zeros.size()), 9), Z_OK);
+    packed.resize(packedSize);
+    static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < packed.size(); i += 3) {
+        std::uint32_t v = std::uint32_t{packed[i]} << 16;
+        if (i + 1 < packed.size()) v |= std::uint32_t{packed[i + 1]} << 8;
+        if (i + 2 < packed.size()) v |= packed[i + 2];
+        const std::size_t n = std::min<std::size_t>(3, packed.size() - i);
+        for (std::size_t k = 0; k < 4; ++k) text.push_back(k <= n ? kBase64[(v >> (18 - 6 * k)) & 63] : '=');
+    }
+    std::ifstream in(std::string(MAKEOVER_TEST_DATA) + "/media_embedded.plist");
+    std::string plist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = plist.find("<string>", plist.find("textureImageData")) + 8;
+    plist.replace(at, plist.find("</string>", at) - at, text);
+    write("bomb.plist", plist);
+    engine::RefPtr<engine::ParticleSystem> bomb(engine::ParticleSystem::create("bomb.plist"));
+    EXPECT_FALSE(bomb->loaded());
+    EXPECT_EQ(logs.mentioning("bomb.plist: textureImageData: over the inflate limit of 33554432 bytes"), 1)
+        << logs.lines.back();
 }
 
 TEST_F(MediaLimits, AnEmbeddedParticlePictureIsDecodedOnce) {

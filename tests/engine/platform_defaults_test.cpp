@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/UserDefaults.h"
+#include "engine/render/Image.h"
 #include "platform_fixture.h"
 
 namespace platformtest {
@@ -197,6 +200,7 @@ TEST_F(PlatformDefaults, OnlyARegularFileOfABoundedSizeAndDepthIsRead) {
     const Case cases[] = {
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(store().c_str(), 0644), 0); }, "not a regular file"},
         {"a directory", [&] { fs::create_directories(store() / "inside"); }, "not a regular file"},
+        {"a link to nowhere", [&] { fs::create_symlink("nowhere.json", store()); }, "not a regular file"},
         {"too large",
          [&] {
              std::string big = "{\"LevelComplet\": 1, \"pad\": \"";
@@ -217,12 +221,98 @@ TEST_F(PlatformDefaults, OnlyARegularFileOfABoundedSizeAndDepthIsRead) {
         EXPECT_TRUE(defaults().values().empty());
         EXPECT_EQ(logged(c.logged), 1) << (logs.empty() ? "" : logs.front());
         EXPECT_EQ(logged("kept as"), 1);
-        EXPECT_TRUE(fs::exists(store().string() + ".damaged"));
+        EXPECT_TRUE(fs::symlink_status(store().string() + ".damaged").type() != fs::file_type::not_found);
         // The next flush writes a regular store in its place.
         defaults().setInt("LevelComplet", 1);
         ASSERT_TRUE(defaults().flush());
         EXPECT_TRUE(fs::is_regular_file(store()));
     }
+}
+
+// The store read through a disk that fails as a device can: the store is
+// kept where it is, the run starts with the defaults, and nothing of this run
+// is saved over it. (Something not a regular file in its place is kept
+// aside instead: see above.)
+TEST_F(PlatformDefaults, AReadErrorIsNotDamageAndLosesNoProgress) {
+    const std::string saved = "{\"LevelComplet\": 2, \"AdScaleRatio\": 1.0}";
+    struct Case {
+        std::string name;
+        int failures;  // of the store's reads
+        FaultyDisk::Reader fault;
+        bool readAtLast;  // a retry reads it
+    };
+    std::vector<Case> cases;
+    for (const auto& [name, fault] : deviceFaults()) {
+        if (cases.empty()) cases.push_back({name + " once", 1, fault, true});
+        cases.push_back({name + " every time", -1, fault, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "writable");
+        fs::create_directories(root / "writable");
+        writeText(store(), saved);
+        auto failing = std::make_shared<FaultyDisk>("defaults.json");
+        failing->failures = c.failures;
+        failing->fault = c.fault;
+        engine::Files::instance().setDiskReader(failing);
+        logs.clear();
+        defaults().load();
+        if (c.readAtLast) {
+            EXPECT_EQ(defaults().getInt("LevelComplet"), 2);
+            EXPECT_TRUE(logs.empty()) << logs.front();
+        } else {
+            EXPECT_EQ(defaults().getInt("LevelComplet"), 0);  // the defaults
+            EXPECT_EQ(logged("cannot read"), 1);
+            // The run's first save would have written {"AdScaleRatio": 1.0} over the player's progress.
+            defaults().setFloat("AdScaleRatio", 1.0f);
+            EXPECT_FALSE(defaults().flush());
+            EXPECT_EQ(logged("not saved"), 1);
+        }
+        engine::Files::instance().setDiskReader(nullptr);
+        EXPECT_EQ(readText(store()), saved);
+        EXPECT_FALSE(fs::exists(store().string() + ".damaged"));
+        // The next start reads it.
+        defaults().load();
+        EXPECT_EQ(defaults().getInt("LevelComplet"), 2);
+    }
+}
+
+// Values the store cannot hold as an int or a float, and text JSON cannot
+// carry, beside the game's own key.
+TEST_F(PlatformDefaults, AValueTheStoreCannotHoldDamagesNothingElse) {
+    writeText(store(), R"({"LevelComplet": 2, "big": 1.2345678901234567890e29, "long": -9223372036854775809,
+        "tiny": 4.9e-324, "ratio": 1.50, "beyond": 1e400, "exact": 100000000000000000000000000001,
+        "lone": "\ud800", "pair": "\ud83d\ude00", "deep": [1, {"x": "\udc00"}], "bytes": ")"
+                       "\xff\xfe"
+                       R"(", "\ud800key": 1, "text": "Ana"})");
+    defaults().load();
+    EXPECT_EQ(defaults().getInt("LevelComplet"), 2);
+    EXPECT_FLOAT_EQ(defaults().getFloat("ratio"), 1.5f);
+    EXPECT_EQ(defaults().getInt("long", -1), -1);
+    EXPECT_EQ(defaults().getFloat("beyond", -1), -1);
+    EXPECT_EQ(logged("damaged"), 0);
+    // Each key whose text is not Unicode goes alone, with its own line.
+    for (const char* dropped : {"\"lone\"", "\"deep\"", "\"bytes\"", "\"\\ud800key\""}) {
+        EXPECT_FALSE(defaults().stored().count(dropped)) << dropped;
+        EXPECT_EQ(logged(std::string(dropped) + " dropped"), 1) << dropped;
+    }
+    ASSERT_TRUE(defaults().flush());
+    const std::string text = readText(store());
+    for (const char* kept :
+         {"\"big\": 1.2345678901234567890e29", "\"long\": -9223372036854775809", "\"tiny\": 4.9e-324",
+          "\"ratio\": 1.50", "\"beyond\": 1e400", "\"exact\": 100000000000000000000000000001",
+          "\"pair\": \"\\ud83d\\ude00\"", "\"text\": \"Ana\"", "\"LevelComplet\": 2"})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << " in " << text;
+    for (const char* gone : {"lone", "deep", "bytes", "key"})
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+
+    // And once more through a start of the game.
+    defaults().load();
+    defaults().setInt("LevelComplet", 3);
+    ASSERT_TRUE(defaults().flush());
+    EXPECT_NE(readText(store()).find("\"big\": 1.2345678901234567890e29"), std::string::npos);
+    defaults().load();
+    EXPECT_EQ(defaults().getInt("LevelComplet"), 3);
 }
 
 TEST_F(PlatformDefaults, ADamagedStoreNeverReplacesAnEarlierCopy) {
@@ -298,6 +388,33 @@ TEST_F(PlatformDefaults, AKillDuringAFlushLeavesOldOrNewValues) {
         ASSERT_TRUE(gen == 0 || gen == 1);
         for (int k = 0; k < 2000; k += 97) EXPECT_EQ(defaults().getInt("key" + std::to_string(k), -1), gen);
     }
+}
+
+// The Share screenshot killed at any moment of its save: the next start
+// leaves the picture whole or absent, and no temporary of it.
+TEST_F(PlatformDefaults, AKillDuringAScreenshotSaveLeavesNothingAfterTheNextStart) {
+    const fs::path shot = root / "writable" / "Image_Save.png";
+    // 64 rows: one band, compressed on the saving thread itself (a forked child has no workers).
+    engine::Image picture{2048, 64, std::vector<std::uint8_t>(2048 * 64 * 4)};
+    for (std::size_t i = 0; i < picture.rgba.size(); ++i)
+        picture.rgba[i] = static_cast<std::uint8_t>(i * 7 / 5);
+    int left = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        killedWhile(static_cast<useconds_t>(200 + (round * 7919) % 8000),
+                    [&](engine::UserDefaults&) { engine::savePng(shot.string(), picture); });
+        for (const auto& entry : fs::directory_iterator(root / "writable"))
+            left += entry.path().filename() != "Image_Save.png";
+        logs.clear();
+        defaults().load();  // the next start
+        for (const auto& entry : fs::directory_iterator(root / "writable"))
+            EXPECT_EQ(entry.path().filename(), "Image_Save.png") << entry.path();
+        EXPECT_EQ(logged("interrupted save"), static_cast<int>(logs.size()));
+        const auto back = engine::loadPng(shot.string());
+        ASSERT_TRUE(back);  // saved once before the kill, and never torn
+        EXPECT_EQ(back->rgba, picture.rgba);
+    }
+    EXPECT_GT(left, 0) << "no kill came during a save";
 }
 
 // The game's own two keys through many starts and completions, killed at

@@ -49,8 +49,8 @@ protected:
         files.setFallbackDirs({});
         PlatformFixture::TearDown();
     }
-    static std::string text(const std::optional<std::vector<std::uint8_t>>& bytes) {
-        return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
+    static std::string text(const engine::Result<std::vector<std::uint8_t>>& bytes) {
+        return bytes ? std::string(bytes->begin(), bytes->end()) : "(" + bytes.error() + ")";
     }
 
     std::shared_ptr<MapPackage> package;
@@ -68,7 +68,7 @@ TEST_F(PlatformPackage, ThePackageComesAfterTheDirectoriesAndBeforeTheFallback) 
         {"package-and-pack.png", Source::Package, "package"},
         {"sounds/bg.mp3", Source::Package, "music"},
         {"only-pack.png", Source::Directory, "pack"},
-        {"nowhere.png", Source::None, "(none)"},
+        {"nowhere.png", Source::None, "(missing)"},
     };
     auto& files = engine::Files::instance();
     for (const auto& c : cases) {
@@ -77,9 +77,7 @@ TEST_F(PlatformPackage, ThePackageComesAfterTheDirectoriesAndBeforeTheFallback) 
         EXPECT_EQ(where.source, c.source);
         EXPECT_EQ(where.path.empty(), c.source != Source::Directory);
         EXPECT_EQ(files.exists(c.name), c.source != Source::None);
-        bool found = false;
-        EXPECT_EQ(text(files.read(c.name, &found)), c.bytes);
-        EXPECT_EQ(found, c.source != Source::None);
+        EXPECT_EQ(text(files.read(c.name)), c.bytes);
     }
     // The package has it first, so there is no path on disk to give.
     EXPECT_EQ(files.fullPath("package-and-pack.png"), "");
@@ -114,6 +112,25 @@ TEST_F(PlatformPackage, APictureOnlyThePackageHasIsShown) {
     EXPECT_EQ(green->pixels()[0], 0xff0ac81eu);
     EXPECT_EQ(cache.get("broken.png"), nullptr);
     EXPECT_EQ(logged("unreadable picture: broken.png"), 1);
+    cache.clear();
+    engine::AutoreleasePool::instance().drain();
+}
+
+// A picture no place has is not looked for at every request, but is again once the places change.
+TEST_F(PlatformPackage, AMissingPictureIsRememberedUntilThePlacesChange) {
+    auto& cache = engine::TextureCache::instance();
+    cache.clear();
+    package->reads = 0;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cache.get("later.png"), nullptr);
+    EXPECT_EQ(package->reads, 1);
+    EXPECT_EQ(logged("missing picture: later.png"), 1);
+
+    engine::Image image{1, 1, {1, 2, 3, 255}};
+    ASSERT_TRUE(engine::savePng((root / "made.png").string(), image));
+    package->files["later.png"] = readText(root / "made.png");
+    engine::Files::instance().setPackageReader(package);  // a package of new content
+    EXPECT_NE(cache.get("later.png"), nullptr);
+    EXPECT_EQ(package->reads, 2);
     cache.clear();
     engine::AutoreleasePool::instance().drain();
 }

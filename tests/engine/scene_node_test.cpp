@@ -174,6 +174,13 @@ TEST_F(SceneNode, DrawOrderIsZThenArrivalAndAReorderGoesOnTop) {
     drawn.clear();
     parent->visit(canvas, engine::AffineTransform::identity());
     EXPECT_EQ(drawn, (std::vector<std::string>{"f", "b", "d", "P", "e", "a"}));
+
+    // A child added or removed after a walk shows in the next one.
+    parent->removeChild(parent->childByName("e"));
+    parent->addChild(Recorder::create("g", &drawn), -1);
+    drawn.clear();
+    parent->visit(canvas, engine::AffineTransform::identity());
+    EXPECT_EQ(drawn, (std::vector<std::string>{"f", "b", "d", "g", "P", "a"}));
     // children() keeps the order of addition.
     EXPECT_EQ(parent->children().front()->name(), "a");
 }

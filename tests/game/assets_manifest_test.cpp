@@ -354,6 +354,8 @@ TEST_F(Generator, MakesLabelledPicturesTintBasesDiscsParticlesAndSounds) {
                         "Strand.png\t20\t40\timage\ttint base: white, so the tint shows\n"
                         "brush.png\t50\t50\timage\terase stamp\n"
                         "burst.plist\t0\t0\tparticle\ta burst\n"
+                        "trail.plist\t0\t0\tparticle\ta trail to the part\n"
+                        "spray.plist\t0\t0\tparticle\ta spray\n"
                         "Voice.mp3\t0\t0\tsound\t\n"
                         "Engine.mp3\t0\t0\tsound\ta loop\n");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -404,6 +406,9 @@ TEST_F(Generator, MakesLabelledPicturesTintBasesDiscsParticlesAndSounds) {
 
     std::string plist = readText(dir_ / "pack/burst.plist");
     EXPECT_NE(plist.find("<key>duration</key><real>0.3"), std::string::npos) << "a burst ends";
+    // A trail fades after its flight; it stays in the scene, so an endless one would draw for ever.
+    EXPECT_NE(readText(dir_ / "pack/trail.plist").find("<key>duration</key><real>0.5"), std::string::npos);
+    EXPECT_NE(readText(dir_ / "pack/spray.plist").find("<key>duration</key><real>-1"), std::string::npos);
 
     // Sounds: MPEG audio frames, a loop far longer than an effect.
     std::string voice = readText(dir_ / "pack/Voice.mp3"), loop = readText(dir_ / "pack/Engine.mp3");

@@ -202,10 +202,17 @@ TEST(Registry, SetGlobalRefusesUnknownNamesAndBadValues) {
     const std::pair<const char*, const char*> bad[] = {
         {"Body_No", ""},     {"Body_No", "5x"},    {"Body_No", " 5"}, {"Body_No", "99999999999"},
         {"Body_No", "true"}, {"isIphone5", "yes"}, {"body_no", "5"},  {"", "1"},
+        // Past the bound, so that no offset the scenes take of them overflows.
+        {"iphone5_Pos", "-2147483648"}, {"iphone5_Pos", "2147483647"}, {"Body_No", "1000001"},
     };
     for (const auto& [name, value] : bad)
         EXPECT_FALSE(makeover::setGlobal(name, value)) << name << "=" << value;
     EXPECT_EQ(Body_No, saved);
+    EXPECT_EQ(makeover::setGlobal("iphone5_Pos", "2147483647").error(),
+              "iphone5_Pos is an integer from -1000000 to 1000000");
+    const int pos = iphone5_Pos;
+    EXPECT_TRUE(makeover::setGlobal("iphone5_Pos", "-1000000"));
+    iphone5_Pos = pos;
 }
 
 // What a new process holds, against resetGlobals after every global was changed.

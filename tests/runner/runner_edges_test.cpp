@@ -1,14 +1,18 @@
 // The runner's edges, through the built binary: what the store's load logs
 // reaches the events, an events file inside the writable directory never
-// reports itself, --help is the whole usage on standard output, a computed
-// global is refused, and a stress run reports the scenes it entered.
+// reports itself, --help is the whole usage on standard output, a computed or
+// overflowing global is refused, a script that is no file is refused, shots
+// free their frames, and a stress run reports the scenes it entered.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "Harness.h"
@@ -129,6 +133,66 @@ TEST(RunnerEdges, AGlobalTheLaunchWorksOutIsRefusedNamingItsOption) {
     EXPECT_NE(r.output.find("isIphone5"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("--window"), std::string::npos) << r.output;
     EXPECT_TRUE(r.of("scene").empty());
+}
+
+// The scenes offset iphone5_Pos: a value that would overflow them is refused where it is given.
+TEST(RunnerEdges, AnIntGlobalPastItsRangeIsRefusedNamingTheRange) {
+    for (const char* value : {"iphone5_Pos=-2147483648", "iphone5_Pos=2147483647"}) {
+        SCOPED_TRACE(value);
+        const auto r = harness::run("frames 1\n", {"--global", value, "--start", "Mackup"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.output.find("iphone5_Pos is an integer from -1000000 to 1000000"), std::string::npos)
+            << r.output;
+        EXPECT_TRUE(r.of("scene").empty());
+    }
+}
+
+// A script path that names no regular file is refused like a bad line, not run as an empty script.
+TEST(RunnerEdges, AScriptThatIsNotARegularFileIsRefused) {
+    Scratch s;
+    fs::create_directories(s.dir / "folder");
+    for (const fs::path& script : {s.dir / "folder", fs::path("/dev/null"), s.dir / "missing.txt"}) {
+        SCOPED_TRACE(script);
+        const auto r = harness::run("", {"--script", script.string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.output.find("cannot read the script " + script.string()), std::string::npos) << r.output;
+        EXPECT_TRUE(r.of("scene").empty());
+    }
+}
+
+// The largest resident size of any run waited for so far, in KiB.
+long childrenPeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+// Shots with no frame between them: each frame goes once its shot is written,
+// so twenty more shots of a 2048 x 2048 frame (16 MiB each) cost no more memory.
+TEST(RunnerEdges, ShotsWithNoFrameBetweenThemDoNotPileUp) {
+    const auto shots = [](int n) {
+        std::string script = "frames 1\n";
+        for (int i = 0; i < n; ++i) script += "shot s" + std::to_string(i) + ".png\n";
+        return script;
+    };
+    // The address sanitizer holds freed memory a while before reuse: not here.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string saved = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        if (asan)
+            setenv("ASAN_OPTIONS", saved.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+    });
+    const auto few = harness::run(shots(2), {"--window", "2048x2048"});
+    ASSERT_EQ(few.status, 0) << few.output;
+    const long fewPeak = childrenPeakKiB();
+    const auto many = harness::run(shots(22), {"--window", "2048x2048"});
+    ASSERT_EQ(many.status, 0) << many.output;
+    EXPECT_TRUE(fs::exists(many.path("s21.png")));
+    EXPECT_LT(childrenPeakKiB() - fewPeak, 100 * 1024)
+        << "peak " << fewPeak << " KiB, then " << childrenPeakKiB();
 }
 
 TEST(RunnerEdges, AStressRunReportsTheScenesItEntered) {

@@ -128,6 +128,13 @@ TEST(RunnerScript, BadLinesAreNamedByNumberAndText) {
     }
 }
 
+// A bad line goes to a terminal: its escape sequences and binary bytes are shown, not sent.
+TEST(RunnerScript, ABadLineIsEchoedWithItsNonPrintableBytesEscaped) {
+    std::string error;
+    EXPECT_FALSE(makeover::parseScript(std::string("wait 1\nj\x1b[2Jump\x01 \xff\x7f\n"), error));
+    EXPECT_EQ(error, "script line 2: unknown command 'j\\x1b[2Jump\\x01': j\\x1b[2Jump\\x01 \\xff\\x7f");
+}
+
 TEST(RunnerScript, TheLargestFloatsAreStillPoints) {
     std::string error;
     auto c = makeover::parseScript("tap 3.4e38 -3.4e38\n", error);

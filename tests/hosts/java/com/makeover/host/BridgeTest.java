@@ -395,6 +395,7 @@ public final class BridgeTest {
                 case "Potrait.png": return green;
                 case "mani_screenbg.png": throw new IllegalStateException("the package failed on purpose");
                 case "main_Title.png": return "not a picture".getBytes(StandardCharsets.UTF_8);
+                case "main_more_app.png": return new byte[64 * 1024 * 1024 + 1];
                 default: return null;
             }
         });
@@ -410,6 +411,8 @@ public final class BridgeTest {
         check(logged("missing picture: mani_screenbg.png") == 0 && logged("unreadable picture: mani_screenbg.png") == 0,
               "and the pack's picture is taken instead");
         check(logged("unreadable picture: main_Title.png") == 1, "a packaged file that is no picture is unreadable");
+        check(logged("the package's main_more_app.png is larger than 67108864 bytes") == 1,
+              "a packaged file past the limit of a file is not taken");
         GameBridge.stop();
 
         // A resources directory comes before the package.
