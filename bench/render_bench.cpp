@@ -1,11 +1,12 @@
 // The software renderer at the game's window size (768 x 1024), side by side
 // in one run: the salon-like frame (background, 243 turned strands, 25 items,
 // two particle systems, a cleared target) at 1, 4 and 8 threads, against
-// today's serial path (pixman alone on one thread) and against straight
-// pixman composites of the same pictures; full-window pictures; a mesh of
-// textured triangles and a skeleton's regions as triangles, beside the same
-// pixels drawn as whole pictures; the PNG save of a frame against libpng's
-// default settings; the runner's start-up.
+// today's serial path (pixman alone on one thread), against the span
+// compositor's portable kernel and against straight pixman composites of the
+// same pictures; full-window pictures; a mesh of textured triangles and a
+// skeleton's regions as triangles, beside the same pixels drawn as whole
+// pictures; the PNG save of a frame against libpng's default settings; the
+// runner's start-up.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pixman.h>
@@ -136,6 +137,16 @@ void BM_SalonFrameTodaysPath(benchmark::State& state) {
     salonFrame(state, 1, false);
 }
 BENCHMARK(BM_SalonFrameTodaysPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The span compositor's portable kernel (what CPUs other than x86 run) on one
+// thread, beside the fastest one here (BM_SalonFrame/threads:1) and pixman.
+void BM_SalonFramePortableKernel(benchmark::State& state) {
+    const engine::SpanKernel best = engine::spanKernel();
+    engine::setSpanKernel(engine::SpanKernel::Portable);
+    salonFrame(state, 1, true);
+    engine::setSpanKernel(best);
+}
+BENCHMARK(BM_SalonFramePortableKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Threads alone, without the span compositor.
 void BM_SalonFramePixmanThreads(benchmark::State& state) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-#ifndef MAKEOVER_WINDOW
+#if !defined(MAKEOVER_WINDOW) && MAKEOVER_DESKTOP
 // Runs the window program beside this one with the same arguments; returns
 // only when it cannot.
 int openWindow(char** argv) {
@@ -53,7 +53,11 @@ int main(int argc, char** argv) {
     if (options->headless) return makeover::runHeadless(*options);
 #ifdef MAKEOVER_WINDOW
     return makeover::runDesktop(*options);
-#else
+#elif MAKEOVER_DESKTOP
     return openWindow(argv);
+#else
+    std::fputs("makeover: this build has no desktop window (MAKEOVER_DESKTOP=OFF); run it with --headless\n",
+               stderr);
+    return 2;
 #endif
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything from nothing and runs every test: the normal build, a
-# build with the address and undefined-behaviour sanitizers (with the long
-# stress runs and a minute of every fuzz target), the renderer's tests under
-# the thread sanitizer, and the Release build with one short run of every
-# benchmark. Warnings are errors here.
+# Builds everything from nothing and runs every test: the normal build, the
+# arm64 and 32-bit ARM builds with their tests emulated, a build with the
+# address and undefined-behaviour sanitizers (with the long stress runs and a
+# minute of every fuzz target), the renderer's tests under the thread
+# sanitizer, and the Release build with one short run of every benchmark.
+# Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,6 +20,21 @@ run_tests() {
   ctest --test-dir "$1" --output-on-failure -j "$jobs" -L retry --repeat until-pass:2
 }
 run_tests build
+
+# ARM: the engine, the game, the runner and the Java bridge library for arm64
+# and 32-bit ARM, with Debian's cross compilers and multiarch libraries; their
+# engine, game and runner tests (the renderer's comparisons with pixman among
+# them, and every activity's scripted scenarios) under qemu-user. What the
+# native builds check already stays native: the desktop window, the Java
+# bridge in a JVM, stress, fuzz and benchmarks. The pack generator is the
+# native build's: the pack is the same on every CPU.
+for target in arm64:aarch64-linux-gnu armhf:arm-linux-gnueabihf; do
+  cmake -S . -B "build-${target%%:*}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAKEOVER_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/${target#*:}.cmake" -DMAKEOVER_DESKTOP=OFF -DMAKEOVER_BENCH=OFF \
+    -DMAKEOVER_PACK_GENERATOR="$PWD/build/assets/make_placeholders"
+  cmake --build "build-${target%%:*}" -j "$jobs"
+  ctest --test-dir "build-${target%%:*}" --output-on-failure -j "$jobs"
+done
 
 # The fuzz targets of every reader of outside input, built by clang; the
 # sanitizer tests run each for a minute beside the stress runs.

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Girl.h"
 #include "Label.h"
 #include "Manifest.h"
 #include "Picture.h"
@@ -289,44 +289,6 @@ std::string particlePlist(const pack::Entry& e, std::string& error) {
     return o.str();
 }
 
-// Our minimal skeleton: the pose box and the animations with their durations,
-// read from the note ("x -150..150, y 0..850", "Tap 2.0 s").
-std::string skeletonJson(const pack::Entry& e) {
-    double x = -e.width / 2.0, y = 0;
-    std::smatch m;
-    static const std::regex box(R"(x (-?[0-9.]+)\.\.(-?[0-9.]+), y (-?[0-9.]+)\.\.(-?[0-9.]+))");
-    if (std::regex_search(e.note, m, box)) {
-        x = std::stod(m[1]);
-        y = std::stod(m[3]);
-    }
-    std::ostringstream anims;
-    static const std::regex anim(R"(([A-Za-z_][A-Za-z0-9_]*) ([0-9]+(?:\.[0-9]+)?) s\b)");
-    bool first = true;
-    for (auto it = std::sregex_iterator(e.note.begin(), e.note.end(), anim); it != std::sregex_iterator();
-         ++it) {
-        anims << (first ? "" : ", ") << "\"" << (*it)[1] << "\": {\"duration\": " << (*it)[2] << "}";
-        first = false;
-    }
-    if (first) anims << "\"Idle\": {\"duration\": 1.0}";
-    std::ostringstream o;
-    o << "{\"skeleton\": {\"x\": " << x << ", \"y\": " << y << ", \"width\": " << e.width
-      << ", \"height\": " << e.height << ", \"images\": \"\"},\n"
-      << " \"bones\": [{\"name\": \"root\"}, {\"name\": \"body\", \"parent\": \"root\"}],\n"
-      << " \"slots\": [{\"name\": \"body\", \"bone\": \"body\", \"attachment\": \"body\"}],\n"
-      << " \"animations\": {" << anims.str() << "}}\n";
-    return o.str();
-}
-
-std::string atlasText(const pack::Entry& e) {
-    std::ostringstream o;
-    o << "\n"
-      << stem(e.file) << ".png\n"
-      << "size: " << e.width << "," << e.height << "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-      << "body\n  rotate: false\n  xy: 0, 0\n  size: " << e.width << ", " << e.height
-      << "\n  orig: " << e.width << ", " << e.height << "\n  offset: 0, 0\n  index: -1\n";
-    return o.str();
-}
-
 // `pitch` is the sound's, given in the manifest's order beforehand.
 bool make(const pack::Entry& e, double pitch, const fs::path& out, std::string& error) {
     switch (e.kind) {
@@ -348,12 +310,15 @@ bool make(const pack::Entry& e, double pitch, const fs::path& out, std::string& 
             return !plist.empty() && writeText(out / e.file, plist, error);
         }
         case pack::Kind::Skeleton:
-            return writeText(out / e.file, skeletonJson(e), error);
+            return writeText(out / e.file, pack::girlSkeleton(), error);
         case pack::Kind::Atlas: {
             const std::string page = stem(e.file) + ".png";
-            Picture pic = framedPicture(page, e.width, e.height, false);
-            labelPicture(pic, page, false);
-            return writeText(out / e.file, atlasText(e), error) && writePicture(out / page, pic, error);
+            const Picture pic = pack::girlPage([](const std::string& part, int w, int h) {
+                Picture p = framedPicture(part, w, h, false);
+                labelPicture(p, part, false);
+                return p;
+            });
+            return writeText(out / e.file, pack::girlAtlas(page), error) && writePicture(out / page, pic, error);
         }
     }
     return true;

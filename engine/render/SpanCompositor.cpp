@@ -1,9 +1,17 @@
 #include "engine/render/SpanCompositor.h"
 
+// The vector kernels are built only where the compiler targets their CPU;
+// the portable kernel (plain C++, below) is built everywhere.
+#if defined(__x86_64__) || defined(__i386__)
+#define MAKEOVER_SPAN_X86 1
 #include <immintrin.h>
+#else
+#define MAKEOVER_SPAN_X86 0
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 namespace engine {
 
@@ -124,6 +132,11 @@ void scalarRow(const SpanDraw& d, std::uint32_t* row, const RowSpan& r, int from
               static_cast<std::int32_t>(r.sy + static_cast<std::int64_t>(d.yx) * x));
 }
 
+#if MAKEOVER_SPAN_X86
+// x86 kernels: compiled for their instruction set whatever the build's
+// baseline, run only when the CPU says it has it (see the kernel table).
+// Their byte shuffles take the x86 order of a pixel's bytes in memory.
+static_assert(std::endian::native == std::endian::little, "the x86 kernels unpack pixels little-endian");
 #define SPAN_AVX2 __attribute__((target("avx2")))
 
 SPAN_AVX2 inline __m256i mulUn8x16(__m256i a, __m256i b) {
@@ -135,8 +148,11 @@ SPAN_AVX2 inline __m256i alphaOf(__m256i p16) {  // each pixel's alpha in its fo
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p16, 0xff), 0xff);
 }
 
-SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin,
-                        int columnEnd, int rowBegin, int rowEnd) {
+// Aligned to a cache line: where the linker happened to put it moved the
+// frame's figures by a few per cent.
+SPAN_AVX2 __attribute__((aligned(64))) void avx2Rows(const SpanDraw& d, std::uint32_t* target,
+                                                     int targetStride, int columnBegin, int columnEnd,
+                                                     int rowBegin, int rowEnd) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i width = _mm256_set1_epi32(d.width), height = _mm256_set1_epi32(d.height);
@@ -163,7 +179,14 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
     const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
                                                 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     const __m256i pickBase = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4);
-    const __m256i stepX = _mm256_set1_epi32(d.xx * 8), stepY = _mm256_set1_epi32(d.yx * 8);
+    // Eight pixels' step passes 32 bits where a big picture lands on a tiny
+    // frame: it is worked out in 64 bits, and the lanes take it modulo 2^32.
+    // Their adds wrap, and a lane inside the row ends on a sample point that
+    // fits (the renderer checks the box), so its sum is exact; the others
+    // are masked.
+    const std::int64_t stepX64 = std::int64_t{d.xx} * 8, stepY64 = std::int64_t{d.yx} * 8;
+    const __m256i stepX = _mm256_set1_epi32(static_cast<std::int32_t>(stepX64));
+    const __m256i stepY = _mm256_set1_epi32(static_cast<std::int32_t>(stepY64));
     const __m256i laneX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(d.xx));
     const __m256i laneY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(d.yx));
 
@@ -309,12 +332,51 @@ SPAN_AVX2 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStri
     }
 }
 
-bool detectAvx2() {
+bool cpuHasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
+#endif  // MAKEOVER_SPAN_X86
 
+// Every kernel, the one place that knows which a build has and which this
+// CPU runs. A new kernel is a row here, under its target's guard.
+using Rows = void (*)(const SpanDraw&, std::uint32_t*, int, int, int, int, int);
+struct Kernel {
+    SpanKernel kernel;
+    Rows rows;
+    bool (*runs)();  // on this CPU
+};
+constexpr Kernel kKernels[] = {
+    {SpanKernel::Portable, compositeSpansScalar, [] { return true; }},  // the reference itself
+#if MAKEOVER_SPAN_X86
+    {SpanKernel::Avx2, avx2Rows, [] { return cpuHasAvx2(); }},
+#endif
+};
+
+const Kernel* kernelOf(SpanKernel kernel) {
+    for (const Kernel& k : kKernels)
+        if (k.kernel == kernel) return &k;
+    return nullptr;
+}
+
+// The last kernel of the table that this CPU runs: the fastest.
+const Kernel* bestKernel() {
+    static const Kernel* const best = [] {
+        const Kernel* found = &kKernels[0];
+        for (const Kernel& k : kKernels)
+            if (k.runs()) found = &k;
+        return found;
+    }();
+    return best;
+}
+
+std::atomic<const Kernel*> chosen{nullptr};  // null: the best
 std::atomic<bool> enabled{true};
+
+const Kernel& current() {
+    const Kernel* k = chosen.load(std::memory_order_relaxed);
+    return k ? *k : *bestKernel();
+}
 
 }  // namespace
 
@@ -353,9 +415,30 @@ void spanFootprint(const SpanDraw& draw, int y, int& begin, int& end) {
     end = r.end;
 }
 
-bool spanCompositorAvailable() {
-    static const bool available = detectAvx2();
-    return available;
+SpanKernel spanKernel() {
+    return current().kernel;
+}
+
+const char* spanKernelName(SpanKernel kernel) {
+    switch (kernel) {
+        case SpanKernel::Portable:
+            return "portable";
+        case SpanKernel::Avx2:
+            return "avx2";
+    }
+    return "?";
+}
+
+bool spanKernelRuns(SpanKernel kernel) {
+    const Kernel* k = kernelOf(kernel);
+    return k && k->runs();
+}
+
+bool setSpanKernel(SpanKernel kernel) {
+    const Kernel* k = kernelOf(kernel);
+    if (!k || !k->runs()) return false;
+    chosen = k == bestKernel() ? nullptr : k;
+    return true;
 }
 
 void setSpanCompositorEnabled(bool on) {
@@ -363,16 +446,12 @@ void setSpanCompositorEnabled(bool on) {
 }
 
 bool spanCompositorEnabled() {
-    return enabled && spanCompositorAvailable();
+    return enabled;
 }
 
 void compositeSpans(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,
                     int columnEnd, int rowBegin, int rowEnd) {
-    if (!spanCompositorAvailable()) {
-        compositeSpansScalar(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
-        return;
-    }
-    avx2Rows(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+    current().rows(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
 }
 
 void compositeSpansScalar(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,

@@ -3,8 +3,9 @@
 // bilinear filtered, drawn OVER or added into the target row by row over the
 // picture's exact footprint. It does pixman's arithmetic step for step (16.16
 // sample points, 7-bit bilinear weights, transparent outside the picture, its
-// rounding), so its pixels are pixman's. AVX2, chosen at run time; on other
-// CPUs the renderer leaves every draw to pixman.
+// rounding), so its pixels are pixman's, on every CPU: a portable kernel in
+// plain C++ everywhere, and where the build targets x86 an AVX2 one, taken
+// at run time when the CPU has it.
 #include <cstdint>
 #include <vector>
 
@@ -50,10 +51,21 @@ void setSpanTransform(SpanDraw& draw, const std::int32_t (&matrix)[3][3]);
 // them the picture is transparent.
 void spanFootprint(const SpanDraw& draw, int y, int& begin, int& end);
 
-// True when this CPU runs the compositor (AVX2).
-bool spanCompositorAvailable();
-// On by default where available; off leaves every draw to pixman (for
-// comparing the two).
+// The kernels compositeSpans can run, all with the same pixels.
+enum class SpanKernel : std::uint8_t {
+    Portable,  // plain C++, every CPU
+    Avx2,      // x86 builds, on CPUs with AVX2
+};
+// The kernel in use: the fastest this build and CPU run, unless set below.
+SpanKernel spanKernel();
+const char* spanKernelName(SpanKernel kernel);  // "portable", "avx2"
+// Whether this build has the kernel and this CPU runs it.
+bool spanKernelRuns(SpanKernel kernel);
+// For tests and benchmarks: use this kernel from now on; false (and no
+// change) when it does not run here.
+bool setSpanKernel(SpanKernel kernel);
+
+// On by default; off leaves every draw to pixman (for comparing the two).
 void setSpanCompositorEnabled(bool on);
 bool spanCompositorEnabled();
 

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/skeleton/SkeletonReader.h"
 
 namespace engine {
 
@@ -18,56 +18,22 @@ namespace {
 
 using nlohmann::json;
 
-// A skeleton nests a handful of levels; a file deeper than this, or larger, is
-// not one (and a parser handed 20,000 levels runs out of stack).
-constexpr int kMaxDepth = 64;
-constexpr std::size_t kMaxSkeletonBytes = std::size_t{8} * 1024 * 1024;
-constexpr std::size_t kMaxAtlasBytes = std::size_t{1} * 1024 * 1024;
-
-// The largest "time" found anywhere under an animation (its timelines' keys).
-double lastKeyTime(const json& j, int depth = 0) {
-    double t = 0;
-    if (depth > kMaxDepth) return t;
-    if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it.key() == "time" && it.value().is_number())
-                t = std::max(t, it.value().get<double>());
-            else
-                t = std::max(t, lastKeyTime(it.value(), depth + 1));
-        }
-    } else if (j.is_array()) {
-        for (const auto& e : j) t = std::max(t, lastKeyTime(e, depth + 1));
+BlendFunc blendOf(SlotBlend b) {
+    // Pictures are premultiplied.
+    switch (b) {
+        case SlotBlend::Additive: return {BlendFactor::One, BlendFactor::One};
+        case SlotBlend::Multiply: return {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha};
+        case SlotBlend::Screen: return {BlendFactor::One, BlendFactor::OneMinusSrcColor};
+        case SlotBlend::Normal: break;
     }
-    return std::isfinite(t) ? t : 0;
+    return BlendFunc::premultiplied();
 }
 
-// The page picture: the first non-blank line of the atlas.
-std::string atlasPage(const std::vector<std::uint8_t>& bytes) {
-    std::string text(bytes.begin(), bytes.end());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        const auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos) continue;
-        line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
-        if (line.find(':') != std::string::npos) return {};  // a key line where the page name belongs
-        // The page lies beside the atlas: only its bare file name is looked up.
-        const auto slash = line.find_last_of("/\\");
-        return slash == std::string::npos ? line : line.substr(slash + 1);
-    }
-    return {};
+std::uint8_t byte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
 
-bool optionalNumber(const json& obj, const char* key, double& out) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return true;
-    if (!it->is_number() || !std::isfinite(it->get<double>())) return false;
-    out = it->get<double>();
-    return true;
-}
+constexpr std::uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
 
 }  // namespace
 
@@ -79,7 +45,6 @@ SkeletonNode* SkeletonNode::create(const std::string& jsonFile, const std::strin
     }
     node->autorelease();
     node->file_ = jsonFile;
-    node->scale_ = std::isfinite(scale) ? scale : 1;
 
     auto fail = [&](const std::string& why) {
         logOnce("skeleton:" + jsonFile + ":" + atlasFile, "skeleton " + jsonFile + ": " + why);
@@ -87,94 +52,36 @@ SkeletonNode* SkeletonNode::create(const std::string& jsonFile, const std::strin
     };
     const auto bytes = Files::instance().read(jsonFile);
     if (!bytes) return fail(bytes.error());
-    if (bytes->size() > kMaxSkeletonBytes) return fail("larger than " + std::to_string(kMaxSkeletonBytes) + " bytes");
-    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (!jsonDepthWithin(text, kMaxDepth)) return fail("nested deeper than " + std::to_string(kMaxDepth));
-    // A plain (sorted) document: an order-keeping one looks every key up in a
-    // list, so an object of many keys would take minutes. The animations'
-    // order in the file is noted as the parse goes.
-    std::vector<std::string> animationOrder;
-    std::string topKey;
-    const json doc = json::parse(
-        text.begin(), text.end(),
-        [&](int depth, json::parse_event_t event, json& parsed) {
-            if (event == json::parse_event_t::key && depth == 1) topKey = parsed.get<std::string>();
-            if (event == json::parse_event_t::key && depth == 2 && topKey == "animations")
-                animationOrder.push_back(parsed.get<std::string>());
-            return true;
-        },
-        false);
-    if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+    const auto atlasBytes = Files::instance().read(atlasFile);
+    if (!atlasBytes)
+        return fail(atlasBytes.error() == Files::kMissing ? "missing atlas " + atlasFile
+                                                          : "atlas " + atlasFile + " " + atlasBytes.error());
+    auto atlas = readAtlas(std::string_view(reinterpret_cast<const char*>(atlasBytes->data()), atlasBytes->size()));
+    if (!atlas) return fail("atlas " + atlasFile + ": " + atlas.error());
+    auto read = readSkeleton(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), *atlas,
+                             std::isfinite(scale) ? scale : 1.0f);
+    if (!read) return fail(read.error());
 
-    Rect bounds;
-    if (auto sk = doc.find("skeleton"); sk != doc.end()) {
-        if (!sk->is_object()) return fail("\"skeleton\" is not an object");
-        double x = 0, y = 0, w = 0, h = 0;
-        if (!optionalNumber(*sk, "x", x) || !optionalNumber(*sk, "y", y) ||
-            !optionalNumber(*sk, "width", w) || !optionalNumber(*sk, "height", h) || w < 0 || h < 0)
-            return fail("bad skeleton bounds");
-        bounds =
-            Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+    if (!read->notApplied.empty()) {
+        std::string list;
+        for (const std::string& what : read->notApplied) list += (list.empty() ? "" : ", ") + what;
+        logOnce("skeleton-unapplied:" + jsonFile, "skeleton " + jsonFile + ": not applied: " + list);
     }
-
-    std::vector<std::string> bones;
-    if (auto b = doc.find("bones"); b != doc.end()) {
-        if (!b->is_array()) return fail("\"bones\" is not a list");
-        for (const auto& bone : *b) {
-            if (!bone.is_object() || !bone.contains("name") || !bone["name"].is_string())
-                return fail("a bone without a name");
-            bones.push_back(bone["name"].get<std::string>());
-        }
+    node->data_ = std::move(read->data);
+    node->atlas_ = std::move(*atlas);
+    for (const AtlasPage& page : node->atlas_.pages)
+        node->pages_.emplace_back(TextureCache::instance().get(page.file));  // a missing page is logged by the cache
+    node->uvs_.resize(node->data_.attachments.size());
+    for (std::size_t i = 0; i < node->uvs_.size(); ++i) {
+        const AttachmentData& a = node->data_.attachments[i];
+        if (a.region < 0) continue;
+        const Texture* page = node->pages_[static_cast<std::size_t>(node->atlas_.regions[static_cast<std::size_t>(a.region)].page)].get();
+        if (page) attachmentUVs(a, node->atlas_, page->width(), page->height(), node->uvs_[i]);
     }
-    std::vector<Slot> slots;
-    if (auto s = doc.find("slots"); s != doc.end()) {
-        if (!s->is_array()) return fail("\"slots\" is not a list");
-        for (const auto& slot : *s) {
-            if (!slot.is_object() || !slot.contains("name") || !slot["name"].is_string())
-                return fail("a slot without a name");
-            Slot out;
-            out.name = slot["name"].get<std::string>();
-            if (auto bone = slot.find("bone"); bone != slot.end() && bone->is_string())
-                out.bone = bone->get<std::string>();
-            slots.push_back(std::move(out));
-        }
-    }
-    std::vector<Animation> animations;
-    if (auto a = doc.find("animations"); a != doc.end()) {
-        if (!a->is_object()) return fail("\"animations\" is not an object");
-        for (const std::string& name : animationOrder) {
-            const auto it = a->find(name);
-            // A name given twice counts once, where it came first (its value is the last one given).
-            if (it == a->end() || std::any_of(animations.begin(), animations.end(),
-                                              [&](const Animation& known) { return known.name == name; }))
-                continue;
-            if (!it->is_object()) return fail("animation " + name + " is not an object");
-            double seconds = lastKeyTime(*it);
-            if (auto d = it->find("duration"); d != it->end()) {
-                if (!d->is_number() || !std::isfinite(d->get<double>()) || d->get<double>() < 0)
-                    return fail("bad duration of animation " + name);
-                seconds = d->get<double>();
-            }
-            animations.push_back({name, toMicros(std::min(seconds, 1e9))});  // kept in the clock's range
-        }
-    }
-
-    const auto atlas = Files::instance().read(atlasFile);
-    if (!atlas)
-        return fail(atlas.error() == Files::kMissing ? "missing atlas " + atlasFile
-                                                     : "atlas " + atlasFile + " " + atlas.error());
-    if (atlas->size() > kMaxAtlasBytes)
-        return fail("atlas " + atlasFile + " is larger than " + std::to_string(kMaxAtlasBytes) + " bytes");
-    const std::string page = atlasPage(*atlas);
-    if (page.empty()) return fail("atlas " + atlasFile + " names no page");
-
-    node->poseBounds_ = bounds;
-    node->bones_ = std::move(bones);
-    node->slots_ = std::move(slots);
-    node->animations_ = std::move(animations);
-    node->page_ = TextureCache::instance().get(page);  // a missing page is logged by the cache
+    node->pose_.setToSetup(node->data_);
+    node->pose_.updateWorld(node->data_);
     node->loaded_ = true;
-    node->setContentSize(Size(bounds.size.width * node->scale_, bounds.size.height * node->scale_));
+    node->setContentSize(node->poseBox().size);
     return node;
 }
 
@@ -183,22 +90,22 @@ bool SkeletonNode::addAnimation(int track, const std::string& name, bool loop, f
         logOnce("skeleton-track:" + file_, "skeleton " + file_ + ": only track 0 is played");
         return false;
     }
-    auto anim = std::find_if(animations_.begin(), animations_.end(),
-                             [&](const Animation& a) { return a.name == name; });
-    if (anim == animations_.end()) {
+    const AnimationData* anim = data_.findAnimation(name);
+    if (!anim) {
         logOnce("skeleton-anim:" + file_ + ":" + name, "skeleton " + file_ + ": no animation " + name);
         return false;
     }
     Entry e;
     e.animation = name;
     e.loop = loop;
-    e.duration = anim->duration;
+    e.duration = toMicros(anim->duration);
     const Micros wait = std::isfinite(delay) && delay > 0 ? toMicros(delay) : 0;
     const Entry* before = !queue_.empty() ? &queue_.back() : current_ ? &*current_ : nullptr;
     if (!before) {
         // An empty track starts it at once, or after its delay.
         e.elapsed = -wait;
         current_ = std::move(e);
+        applyCurrent();
         return true;
     }
     // `delay` becomes the time into the entry before at which this one starts:
@@ -218,8 +125,7 @@ bool SkeletonNode::addAnimation(int track, const std::string& name, bool loop, f
 }
 
 bool SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
-    if (track == 0 && std::none_of(animations_.begin(), animations_.end(),
-                                   [&](const Animation& a) { return a.name == name; })) {
+    if (track == 0 && !data_.findAnimation(name)) {
         logOnce("skeleton-anim:" + file_ + ":" + name, "skeleton " + file_ + ": no animation " + name);
         return false;
     }
@@ -245,37 +151,72 @@ std::vector<std::string> SkeletonNode::queued(int track) const {
 }
 
 SkeletonNode::Slot* SkeletonNode::findSlot(const std::string& name) {
-    for (Slot& s : slots_)
-        if (s.name == name) return &s;
-    return nullptr;
+    const auto it = data_.slotIndex.find(name);
+    return it == data_.slotIndex.end() ? nullptr : &pose_.slots[static_cast<std::size_t>(it->second)];
 }
 
 std::vector<std::string> SkeletonNode::animationNames() const {
     std::vector<std::string> names;
-    for (const Animation& a : animations_) names.push_back(a.name);
+    names.reserve(data_.animations.size());
+    for (const AnimationData& a : data_.animations) names.push_back(a.name);
     return names;
 }
 
 std::vector<std::string> SkeletonNode::boneNames() const {
-    return bones_;
+    std::vector<std::string> names;
+    for (const BoneData& b : data_.bones) names.push_back(b.name);
+    return names;
 }
 
 std::optional<float> SkeletonNode::animationDuration(const std::string& name) const {
-    for (const Animation& a : animations_)
-        if (a.name == name) return static_cast<float>(toSeconds(a.duration));
-    return std::nullopt;
+    const AnimationData* a = data_.findAnimation(name);
+    if (!a) return std::nullopt;
+    return static_cast<float>(toSeconds(toMicros(a->duration)));
+}
+
+bool SkeletonNode::visible(int slot) const {
+    const SlotPose& s = pose_.slots[static_cast<std::size_t>(slot)];
+    if (s.attachment < 0) return false;
+    const AttachmentData& a = data_.attachments[static_cast<std::size_t>(s.attachment)];
+    return a.type != AttachmentData::Type::Other && s.color.a * a.color.a > 0;
+}
+
+Rect SkeletonNode::poseBox() const {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (std::size_t i = 0; i < pose_.slots.size(); ++i) {
+        if (!visible(static_cast<int>(i)) || !pose_.vertices(data_, atlas_, static_cast<int>(i), scratch_)) continue;
+        for (std::size_t k = 0; k + 1 < scratch_.size(); k += 2) {
+            minX = std::min(minX, scratch_[k]), maxX = std::max(maxX, scratch_[k]);
+            minY = std::min(minY, scratch_[k + 1]), maxY = std::max(maxY, scratch_[k + 1]);
+        }
+    }
+    if (!(minX <= maxX) || !(minY <= maxY)) return {};
+    return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 Rect SkeletonNode::boundingBox() const {
     if (!loaded_) return Node::boundingBox();
-    const Rect scaled(poseBounds_.origin.x * scale_, poseBounds_.origin.y * scale_,
-                      poseBounds_.size.width * scale_, poseBounds_.size.height * scale_);
-    return scaled.transformed(nodeToParent());
+    return poseBox().transformed(nodeToParent());
 }
 
 void SkeletonNode::onEnter() {
     Node::onEnter();
     scheduleUpdate();
+}
+
+void SkeletonNode::applyCurrent() {
+    if (!current_ || current_->elapsed < 0) return;
+    const auto it = data_.animationIndex.find(current_->animation);
+    if (it == data_.animationIndex.end()) return;
+    const int index = static_cast<int>(it->second);
+    const AnimationData& anim = data_.animations[it->second];
+    // What the one before keyed and this one does not goes back to set-up.
+    if (applied_ >= 0 && applied_ != index) pose_.resetKeyedBy(data_, data_.animations[static_cast<std::size_t>(applied_)]);
+    applied_ = index;
+    double time = toSeconds(current_->elapsed);
+    if (current_->loop && anim.duration > 0) time = std::fmod(time, static_cast<double>(anim.duration));
+    pose_.apply(data_, anim, static_cast<float>(std::min(time, 1e9)));
+    pose_.updateWorld(data_);
 }
 
 void SkeletonNode::update(float dt) {
@@ -288,20 +229,33 @@ void SkeletonNode::update(float dt) {
         queue_.pop_front();
         current_->elapsed = over;
     }
+    applyCurrent();
 }
 
 void SkeletonNode::draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const {
-    if (!loaded_ || !page_ || poseBounds_.empty()) return;
-    // Hidden slots (alpha 0) take the page with them; the placeholder has one picture for all.
-    float alpha = slots_.empty() ? 1.0f : 0.0f;
-    for (const Slot& s : slots_) alpha = std::max(alpha, std::clamp(s.color.a, 0.0f, 1.0f));
-    const auto o = static_cast<std::uint8_t>(std::lround(opacity() * alpha));
-    const Texture& t = *page_;
-    const AffineTransform toPose =
-        AffineTransform::translation(poseBounds_.origin.x * scale_, poseBounds_.origin.y * scale_) *
-        AffineTransform::scaling(poseBounds_.size.width * scale_ / static_cast<float>(t.width()),
-                                 poseBounds_.size.height * scale_ / static_cast<float>(t.height()));
-    canvas.drawTexture(t, nodeToCanvas * toPose, color(), o, BlendFunc::premultiplied());
+    if (!loaded_ || opacity() == 0) return;
+    std::vector<TexturedVertex> corners;
+    const Color3B tint = color();
+    for (const int slot : pose_.drawOrder) {
+        if (!visible(slot) || !pose_.vertices(data_, atlas_, slot, scratch_)) continue;
+        const SlotPose& s = pose_.slots[static_cast<std::size_t>(slot)];
+        const AttachmentData& a = data_.attachments[static_cast<std::size_t>(s.attachment)];
+        const Texture* page = pages_[static_cast<std::size_t>(atlas_.regions[static_cast<std::size_t>(a.region)].page)].get();
+        const std::vector<float>& uv = uvs_[static_cast<std::size_t>(s.attachment)];
+        if (!page || uv.size() != scratch_.size()) continue;
+        corners.resize(scratch_.size() / 2);
+        for (std::size_t v = 0; v < corners.size(); ++v) {
+            const Vec2 p = nodeToCanvas.apply({scratch_[v * 2], scratch_[v * 2 + 1]});
+            corners[v] = {p.x, p.y, uv[v * 2], uv[v * 2 + 1]};
+        }
+        const Color3B shade{byte(tint.r / 255.0f * s.color.r * a.color.r), byte(tint.g / 255.0f * s.color.g * a.color.g),
+                            byte(tint.b / 255.0f * s.color.b * a.color.b)};
+        const std::uint8_t alpha = byte(opacity() / 255.0f * s.color.a * a.color.a);
+        const bool region = a.type == AttachmentData::Type::Region;
+        canvas.drawTriangles(*page, corners.data(), static_cast<int>(corners.size()), region ? kQuad : a.triangles.data(),
+                             region ? 6 : static_cast<int>(a.triangles.size()), shade, alpha,
+                             blendOf(data_.slots[static_cast<std::size_t>(slot)].blend));
+    }
 }
 
 void SkeletonNode::describe(nlohmann::json& out) const {

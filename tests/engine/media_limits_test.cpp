@@ -14,6 +14,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/SkeletonNode.h"
 #include "engine/scene/Sprite.h"
+#include "engine/skeleton/SkeletonReader.h"
 #include "media_support.h"
 
 namespace {
@@ -248,6 +249,32 @@ TEST_F(MediaLimits, AnimationsKeepTheirOrderInTheFile) {
     ASSERT_TRUE(node->loaded());
     EXPECT_EQ(node->animationNames(), (std::vector<std::string>{"Zed", "Alpha", "Mid"}));
     EXPECT_FLOAT_EQ(*node->animationDuration("Zed"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Each animation's name looked up once by hash: a check of every name against
+// those before it would compare 5e9 pairs here and take minutes.
+TEST_F(MediaLimits, AHundredThousandAnimationsLoadInOnePass) {
+    constexpr int kCount = 100000;
+    std::string json = R"({"bones": [{"name": "root"}], "animations": {)";
+    for (int i = 0; i < kCount; ++i)
+        json += (i ? ", \"a" : "\"a") + std::to_string(i) +
+                (i % 1000 ? R"(": {"duration": 1})" : R"(": {"bones": {"root": {"rotate": [{"time": 2, "angle": 5}]}}})");
+    json += R"(, "a7": {"duration": 3}}})";
+    ASSERT_LT(json.size(), engine::SkeletonLimits::kMaxBytes);
+    write("many.json", json);
+    write("girl.atlas", "girl.png\n");
+    engine::RefPtr<engine::SkeletonNode> node(engine::SkeletonNode::create("many.json", "girl.atlas"));
+    ASSERT_TRUE(node->loaded());
+    const auto names = node->animationNames();
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(names[7], "a7");
+    EXPECT_FLOAT_EQ(*node->animationDuration("a7"), 3) << "the last value of a name given twice";
+    EXPECT_FLOAT_EQ(*node->animationDuration("a99000"), 2);
+    EXPECT_TRUE(node->addAnimation(0, "a99999", false));
 }
 
 }  // namespace

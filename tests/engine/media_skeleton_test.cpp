@@ -132,7 +132,7 @@ TEST_F(SkeletonTest, BoundsFollowTheNodeAndTheCreateScale) {
     EXPECT_EQ(big->boundingBox(), engine::Rect(85, 50, 30, 340)) << "visibility does not count";
 }
 
-TEST_F(SkeletonTest, DrawsThePageOverThePose) {
+TEST_F(SkeletonTest, DrawsItsRegionWhereThePosePutsIt) {
     RefPtr<engine::Texture> screen = engine::Texture::create(64, 100);
     engine::Canvas canvas(screen.get());
     girl->setPosition(32, 5);

@@ -1,6 +1,7 @@
-// The renderer's recorded frames: every thread count and both compositors
-// give the same pixels for whole scene frames, and draws recorded into or
-// from a texture are executed before anything reads or changes it.
+// The renderer's recorded frames: every thread count, both compositors and
+// every span kernel the CPU runs give the same pixels for whole scene
+// frames, and draws recorded into or from a texture are executed before
+// anything reads or changes it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -77,16 +78,22 @@ TEST_F(RenderSettings, EveryThreadCountAndCompositorGivesTheSamePixels) {
     frame.salon.render(target.get());
     const std::vector<std::uint32_t> want = pixelsOf(*target);
     EXPECT_GT(target->opaquePixels(), 0);
-    for (auto [threads, span] : {std::pair{1, true}, {2, true}, {3, true}, {8, true}, {8, false}}) {
-        SCOPED_TRACE(testing::Message() << threads << " threads, span compositor " << span);
-        use(threads, span);
-        engine::Canvas(target.get()).clear({0, 0, 0, 0});
-        frame.salon.render(target.get());
-        const std::vector<std::uint32_t> got = pixelsOf(*target);
-        std::size_t differ = 0;
-        for (std::size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
-        EXPECT_EQ(differ, 0u);
+    const engine::SpanKernel best = engine::spanKernel();
+    for (engine::SpanKernel kernel : {engine::SpanKernel::Portable, engine::SpanKernel::Avx2}) {
+        if (!engine::setSpanKernel(kernel)) continue;  // not on this CPU
+        for (auto [threads, span] : {std::pair{1, true}, {2, true}, {3, true}, {8, true}, {8, false}}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, span compositor " << span << ", kernel "
+                                            << engine::spanKernelName(kernel));
+            use(threads, span);
+            engine::Canvas(target.get()).clear({0, 0, 0, 0});
+            frame.salon.render(target.get());
+            const std::vector<std::uint32_t> got = pixelsOf(*target);
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+            EXPECT_EQ(differ, 0u);
+        }
     }
+    engine::setSpanKernel(best);
 }
 
 TEST_F(RenderSettings, ThreadCountIsTheHardwaresAtMostEightUnlessSet) {

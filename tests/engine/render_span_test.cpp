@@ -1,7 +1,8 @@
-// The span compositor against pixman, bit for bit: random pictures under
-// random turns, scales, mirrors and moves, each operator, tint and opacity,
-// composited over a whole random target both ways (its taps gathered, and
-// grouped in fours beforehand).
+// The span compositor against pixman, bit for bit, with every kernel this
+// build and CPU run: random pictures under random turns, scales, mirrors and
+// moves, each operator, tint and opacity, composited over a whole random
+// target both ways (its taps gathered, and grouped in fours beforehand);
+// pictures shrunk onto the tiniest frames; which kernel a build takes.
 #include <gtest/gtest.h>
 #include <pixman.h>
 
@@ -10,11 +11,28 @@
 #include <random>
 #include <vector>
 
+#include "engine/render/Canvas.h"
 #include "engine/render/SpanCompositor.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
 using engine::SpanDraw;
+using engine::SpanKernel;
+
+// The kernels that run here, each in turn; the best one again afterwards.
+std::vector<SpanKernel> kernelsThatRun() {
+    std::vector<SpanKernel> out;
+    for (SpanKernel k : {SpanKernel::Portable, SpanKernel::Avx2})
+        if (engine::spanKernelRuns(k)) out.push_back(k);
+    return out;
+}
+
+struct KernelChoice {
+    const SpanKernel best = engine::spanKernel();
+    explicit KernelChoice(SpanKernel k) { EXPECT_TRUE(engine::setSpanKernel(k)); }
+    ~KernelChoice() { engine::setSpanKernel(best); }
+};
 
 constexpr int kTarget = 48;
 
@@ -82,7 +100,14 @@ pixman_image_t* wrap(std::vector<std::uint32_t>& bits, int w, int h) {
 // What the renderer asks of pixman for this draw: a tinted copy when tinted
 // (or when the picture must be its own mask at an opacity), a solid mask for
 // a plain opacity, the picture itself as mask for (SRC_ALPHA, ONE).
-void throughPixman(const Case& c, std::vector<std::uint32_t> picture, std::vector<std::uint32_t>& target) {
+// The target is kTarget square unless given; only the box is composited.
+struct Box {
+    int width = kTarget, height = kTarget;
+    int x0 = 0, y0 = 0, x1 = kTarget, y1 = kTarget;
+};
+
+void throughPixman(const Case& c, std::vector<std::uint32_t> picture, std::vector<std::uint32_t>& target,
+                   const Box& box = {}) {
     const bool selfMasked = c.op == SpanDraw::Op::AddSelfMasked;
     pixman_image_t* src = wrap(picture, c.width, c.height);
     if (c.tinted) {
@@ -102,9 +127,10 @@ void throughPixman(const Case& c, std::vector<std::uint32_t> picture, std::vecto
         const pixman_color_t alpha{0, 0, 0, static_cast<std::uint16_t>(c.opacity * 257)};
         mask = pixman_image_create_solid_fill(&alpha);
     }
-    pixman_image_t* dst = wrap(target, kTarget, kTarget);
-    pixman_image_composite32(c.op == SpanDraw::Op::Over ? PIXMAN_OP_OVER : PIXMAN_OP_ADD, src, mask, dst, 0,
-                             0, 0, 0, 0, 0, kTarget, kTarget);
+    pixman_image_t* dst = wrap(target, box.width, box.height);
+    pixman_image_composite32(c.op == SpanDraw::Op::Over ? PIXMAN_OP_OVER : PIXMAN_OP_ADD, src, mask, dst,
+                             box.x0, box.y0, box.x0, box.y0, box.x0, box.y0, box.x1 - box.x0,
+                             box.y1 - box.y0);
     pixman_image_unref(dst);
     if (mask) pixman_image_unref(mask);
     pixman_image_unref(src);
@@ -147,31 +173,35 @@ TEST(RenderSpan, SamplePointsArePixmansForEveryPixel) {
 }
 
 TEST(RenderSpan, PixelsArePixmansBitForBit) {
-    std::mt19937 rng(2024);
-    int drawn = 0;
-    for (int i = 0; i < 600; ++i) {
-        const Case c = randomCase(rng);
-        const std::vector<std::uint32_t> picture =
-            randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
-        const std::vector<std::uint32_t> base = randomPixels(rng, kTarget * kTarget);
-        std::vector<std::uint32_t> want = base, scalar = base, vector = base, grouped = base;
-        throughPixman(c, picture, want);
-        SpanDraw d = spanDraw(c, picture);
-        engine::compositeSpansScalar(d, scalar.data(), kTarget, 0, kTarget, 0, kTarget);
-        engine::compositeSpans(d, vector.data(), kTarget, 0, kTarget, 0, kTarget);
-        const std::vector<std::uint32_t> quads =
-            engine::buildSpanQuads(picture.data(), c.width, c.height, c.width);
-        d.quads = quads.data();
-        engine::compositeSpans(d, grouped.data(), kTarget, 0, kTarget, 0, kTarget);
-        SCOPED_TRACE(testing::Message() << "case " << i << ": " << c.width << " x " << c.height << ", op "
-                                        << static_cast<int>(c.op) << ", tint " << std::hex << c.tint
-                                        << std::dec << ", opacity " << int{c.opacity});
-        ASSERT_EQ(differences(scalar, want), 0);
-        ASSERT_EQ(differences(vector, want), 0);
-        ASSERT_EQ(differences(grouped, want), 0) << "taps grouped in fours";
-        drawn += differences(want, base) > 0;
+    for (SpanKernel kernel : kernelsThatRun()) {
+        SCOPED_TRACE(engine::spanKernelName(kernel));
+        KernelChoice chosen(kernel);
+        std::mt19937 rng(2024);
+        int drawn = 0;
+        for (int i = 0; i < 600; ++i) {
+            const Case c = randomCase(rng);
+            const std::vector<std::uint32_t> picture =
+                randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
+            const std::vector<std::uint32_t> base = randomPixels(rng, kTarget * kTarget);
+            std::vector<std::uint32_t> want = base, scalar = base, vector = base, grouped = base;
+            throughPixman(c, picture, want);
+            SpanDraw d = spanDraw(c, picture);
+            engine::compositeSpansScalar(d, scalar.data(), kTarget, 0, kTarget, 0, kTarget);
+            engine::compositeSpans(d, vector.data(), kTarget, 0, kTarget, 0, kTarget);
+            const std::vector<std::uint32_t> quads =
+                engine::buildSpanQuads(picture.data(), c.width, c.height, c.width);
+            d.quads = quads.data();
+            engine::compositeSpans(d, grouped.data(), kTarget, 0, kTarget, 0, kTarget);
+            SCOPED_TRACE(testing::Message() << "case " << i << ": " << c.width << " x " << c.height << ", op "
+                                            << static_cast<int>(c.op) << ", tint " << std::hex << c.tint
+                                            << std::dec << ", opacity " << int{c.opacity});
+            ASSERT_EQ(differences(scalar, want), 0);
+            ASSERT_EQ(differences(vector, want), 0);
+            ASSERT_EQ(differences(grouped, want), 0) << "taps grouped in fours";
+            drawn += differences(want, base) > 0;
+        }
+        EXPECT_GT(drawn, 400) << "most cases put something on the target";
     }
-    EXPECT_GT(drawn, 400) << "most cases put something on the target";
 }
 
 TEST(RenderSpan, ColumnsAndRowsOutsideTheGivenOnesAreLeftAlone) {
@@ -194,6 +224,99 @@ TEST(RenderSpan, ColumnsAndRowsOutsideTheGivenOnesAreLeftAlone) {
             const bool inside = x >= 10 && x < 30 && y >= 12 && y < 40;
             ASSERT_EQ(part[i], inside ? whole[i] : base[i]) << x << ", " << y;
         }
+}
+
+// A picture shrunk thousands of times onto a frame as small as the runner
+// takes (1 x 1, 3 x 5, one pixel wide or high): one pixel's step in the
+// picture is a good part of pixman's 16.16 range, and eight pixels' step is
+// past 32 bits.
+TEST(RenderSpan, TinyFramesTakeHugeStepsAsPixmanDoes) {
+    const struct { int width, height; } frames[] = {{1, 1}, {3, 5}, {1, 16384}, {16384, 1}};
+    // Picture pixels per frame pixel (past 4096, eight pixels' step passes 32
+    // bits; near 6000 the box's corners leave the renderer's range), turn in radians.
+    const struct {
+        double shrink, turn;
+    } draws[] = {{5000, 0}, {5400, 0.4}, {4600, 3.0}, {4200, -0.2}, {5700, 3.1}, {300, 1.1}};
+    constexpr int kSide = 64;
+    std::mt19937 rng(5);
+    const std::vector<std::uint32_t> picture = randomPixels(rng, kSide * kSide);
+    int cases = 0, hugeSteps = 0;
+    for (const auto& f : frames)
+        for (const auto& d : draws)
+            for (int op = 0; op < 3; ++op) {
+                SCOPED_TRACE(testing::Message() << f.width << " x " << f.height << " frame, shrunk "
+                                                << d.shrink << ", turned " << d.turn << ", op " << op);
+                // Frame to picture: turned and grown about a point near the
+                // frame's first pixels (pixman's translations stop at 32768).
+                const double cs = std::cos(d.turn) * d.shrink, sn = std::sin(d.turn) * d.shrink;
+                const double cx = std::min(f.width, 3) / 2.0, cy = std::min(f.height, 5) / 2.0;
+                pixman_f_transform ft{};
+                ft.m[0][0] = cs;
+                ft.m[0][1] = sn;
+                ft.m[1][0] = -sn;
+                ft.m[1][1] = cs;
+                ft.m[0][2] = kSide / 2.0 - (cs * cx + sn * cy);
+                ft.m[1][2] = kSide / 2.0 - (-sn * cx + cs * cy);
+                ft.m[2][2] = 1;
+                Case c{};
+                c.width = c.height = kSide;
+                ASSERT_TRUE(pixman_transform_from_pixman_f_transform(&c.transform, &ft));
+                c.op = static_cast<SpanDraw::Op>(op);
+                c.opacity = 200;
+                const SpanDraw draw = spanDraw(c, picture);
+                // The pixels about the centre, where the renderer's box would be.
+                Box box{f.width, f.height};
+                box.x0 = std::max(0, static_cast<int>(cx) - 1);
+                box.x1 = std::min(f.width, static_cast<int>(cx) + 2);
+                box.y0 = std::max(0, static_cast<int>(cy) - 1);
+                box.y1 = std::min(f.height, static_cast<int>(cy) + 2);
+                for (int x : {box.x0, box.x1})
+                    for (int y : {box.y0, box.y1}) {
+                        const std::int64_t sx =
+                            std::int64_t{draw.xx} * x + std::int64_t{draw.xy} * y + draw.x0;
+                        ASSERT_LT(std::llabs(sx), std::int64_t{1} << 30) << "inside the renderer's range";
+                    }
+                const std::int64_t widest = std::max(std::llabs(draw.xx), std::llabs(draw.yx));
+                hugeSteps += widest * 8 > INT32_MAX;
+                ++cases;
+                const std::vector<std::uint32_t> base =
+                    randomPixels(rng, static_cast<std::size_t>(f.width) * f.height);
+                std::vector<std::uint32_t> want = base;
+                throughPixman(c, picture, want, box);
+                for (SpanKernel kernel : kernelsThatRun()) {
+                    KernelChoice chosen(kernel);
+                    std::vector<std::uint32_t> got = base;
+                    engine::compositeSpans(draw, got.data(), f.width, box.x0, box.x1, box.y0, box.y1);
+                    EXPECT_EQ(differences(got, want), 0) << engine::spanKernelName(kernel);
+                }
+            }
+    EXPECT_GE(hugeSteps, cases * 3 / 4) << "most steps of eight pixels pass 32 bits";
+}
+
+// Which kernel a build takes: x86 builds the AVX2 one and takes it when the
+// CPU has it; every other target takes the portable one.
+TEST(RenderSpan, EachTargetTakesItsKernel) {
+    const SpanKernel inUse = engine::spanKernel();
+    std::printf("span kernel in use: %s\n", engine::spanKernelName(inUse));
+    testing::Test::RecordProperty("span_kernel", engine::spanKernelName(inUse));
+    EXPECT_TRUE(engine::spanKernelRuns(SpanKernel::Portable));
+    EXPECT_STREQ(engine::spanKernelName(SpanKernel::Portable), "portable");
+    EXPECT_STREQ(engine::spanKernelName(SpanKernel::Avx2), "avx2");
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    EXPECT_EQ(engine::spanKernelRuns(SpanKernel::Avx2), avx2);
+    EXPECT_EQ(inUse, avx2 ? SpanKernel::Avx2 : SpanKernel::Portable);
+#else
+    EXPECT_FALSE(engine::spanKernelRuns(SpanKernel::Avx2)) << "no x86 kernel outside x86";
+    EXPECT_FALSE(engine::setSpanKernel(SpanKernel::Avx2));
+    EXPECT_EQ(inUse, SpanKernel::Portable);
+#endif
+    {
+        KernelChoice portable(SpanKernel::Portable);
+        EXPECT_EQ(engine::spanKernel(), SpanKernel::Portable);
+    }
+    EXPECT_EQ(engine::spanKernel(), inUse) << "the best again";
 }
 
 }  // namespace

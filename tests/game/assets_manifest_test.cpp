@@ -300,7 +300,7 @@ struct Generated {
 Generated generate(const fs::path& dir, const std::string& manifestText) {
     fs::create_directories(dir);
     std::ofstream(dir / "manifest.tsv") << manifestText;
-    std::string cmd;
+    std::string cmd = MAKEOVER_LAUNCHER;
     for (const fs::path& part : {generator(), dir / "manifest.tsv", dir / "pack"})
         cmd.append("'").append(part.string()).append("' ");
     cmd.append("> '").append((dir / "out.txt").string()).append("' 2>&1");

@@ -17,6 +17,8 @@
 #include "engine/core/Ref.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Host.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/SkeletonNode.h"
 #include "pelloqHelper.h"
 
@@ -144,6 +146,50 @@ TEST_F(SkeletonFixture, PrintAllAnimationLogsEachName) {
     auto lines = logged();
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"Idle", "Idle_EB", "Tap"}));
+}
+
+// The girl drawn with her root 350 in from the left of a frame her poses fit.
+std::vector<std::uint32_t> frameOf(const engine::SkeletonNode& girl) {
+    constexpr int kW = 700, kH = 900;
+    engine::RefPtr<engine::Texture> t(engine::Texture::create(kW, kH));
+    {
+        engine::Canvas canvas(t.get());
+        girl.draw(canvas, engine::AffineTransform::translation(350, 10));
+    }
+    return std::vector<std::uint32_t>(t->pixels(), t->pixels() + kW * kH);
+}
+
+long changed(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    long n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+TEST_F(SkeletonFixture, HideSlotTakesTheSlotsPixelsAway) {
+    const auto shown = frameOf(*girl);
+    pelloqHelper::hideSlot(girl.get(), "head");
+    const auto hidden = frameOf(*girl);
+    // Her head is 200 x 210 at y 630..840, partly under her eyes.
+    EXPECT_GT(changed(shown, hidden), 180 * 190);
+    const std::size_t headCentre = static_cast<std::size_t>(900 - 1 - (10 + 690)) * 700 + 350 + 60;
+    EXPECT_NE(shown[headCentre] >> 24, 0u);
+    EXPECT_EQ(hidden[headCentre] >> 24, 0u);
+    const std::size_t legs = static_cast<std::size_t>(900 - 1 - (10 + 150)) * 700 + 350;
+    EXPECT_EQ(shown[legs], hidden[legs]) << "the other slots stay";
+    pelloqHelper::showSlot(girl.get(), "head");
+    EXPECT_EQ(changed(shown, frameOf(*girl)), 0);
+}
+
+TEST_F(SkeletonFixture, ThePlaceholderGirlMovesThroughTap) {
+    const engine::Rect still = girl->poseBox();
+    ASSERT_TRUE(girl->addAnimation(0, "Tap", false));
+    const auto start = frameOf(*girl);
+    girl->update(0.5f);
+    const auto waving = frameOf(*girl);
+    EXPECT_GT(changed(start, waving), 20000) << "her arm, head and body move";
+    EXPECT_LT(girl->poseBox().minX(), still.minX() - 100) << "the wave reaches out to her left";
+    girl->update(1.6f);
+    EXPECT_EQ(girl->poseBox(), still) << "the end of Tap is her set-up pose";
 }
 
 TEST(Registry, SetGlobalReachesEachGlobalByItsName) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -202,17 +203,25 @@ TEST(Title, GirlPlaysTapThenTheIdleQueueByRandomParity) {
     EXPECT_TRUE(again["skeleton"]["queue"].empty());
 }
 
+// A resource directory of the test's own holding one picture of a grey.
+std::filesystem::path artWith(const std::string& prefix, const std::string& picture, int w, int h,
+                              std::uint8_t grey) {
+    namespace fs = std::filesystem;
+    fs::path art = fs::temp_directory_path() / (prefix + std::to_string(::getpid()));
+    fs::create_directories(art);
+    engine::Image image;
+    image.width = w;
+    image.height = h;
+    image.rgba.assign(static_cast<std::size_t>(w) * h * 4, grey);
+    EXPECT_TRUE(engine::savePng((art / picture).string(), image));
+    return art;
+}
+
 // Where buttons overlap, a busy one lets the tap through to the next in the
 // order Play, more-apps, title. A wider title picture here covers more-apps.
 TEST(Title, ABusyButtonLetsTheTapThroughToTheNext) {
     namespace fs = std::filesystem;
-    fs::path art = fs::temp_directory_path() / ("title_art_" + std::to_string(::getpid()));
-    fs::create_directories(art);
-    engine::Image wide;
-    wide.width = 800;
-    wide.height = 200;
-    wide.rgba.assign(static_cast<std::size_t>(wide.width * wide.height * 4), 160);
-    ASSERT_TRUE(engine::savePng((art / "main_Title.png").string(), wide));
+    const fs::path art = artWith("title_art_", "main_Title.png", 800, 200, 160);
 
     auto run = harness::run(
         "wait 3.2\n"
@@ -230,6 +239,36 @@ TEST(Title, ABusyButtonLetsTheTapThroughToTheNext) {
     ASSERT_EQ(title.size(), 2u);  // the intro's, then the second tap's
     EXPECT_GT(title[1], effectFrames(run, "tap.mp3")[0]);
     EXPECT_EQ(run.hostRequests(), std::vector<std::string>{"moreApps"});
+}
+
+// A skeleton dropped in through --resources: the girl stands as her file poses
+// her (a region on a bone turned upright), and her tap box is that pose's.
+TEST(Title, AGirlFromResourcesIsPosedAsHerFileSays) {
+    namespace fs = std::filesystem;
+    const fs::path art = artWith("title_girl_", "page.png", 100, 50, 200);
+    std::ofstream(art / "Girl.atlas") << "\npage.png\nsize: 100,50\nfilter: Linear,Linear\nrepeat: none\n"
+                                         "her\n  rotate: false\n  xy: 0, 0\n  size: 100, 50\n  orig: 100, 50\n"
+                                         "  offset: 0, 0\n  index: -1\n";
+    std::ofstream(art / "Girl.json") << R"({"skeleton": {"spine": "3.8.99"},
+        "bones": [{"name": "root"}, {"name": "up", "parent": "root", "rotation": 90}],
+        "slots": [{"name": "her", "bone": "up", "attachment": "her"}],
+        "skins": {"default": {"her": {"her": {"x": 50, "width": 100, "height": 50}}}},
+        "animations": {"Tap": {"bones": {"up": {"translate": [{"time": 0, "y": 0}, {"time": 2, "y": 40}]}}},
+                       "Idle": {"duration": 1}, "Idle_EB": {"duration": 1}}})";
+    auto run = harness::run("dump still.json\ntap 340 0\nwait 1\ndump tapped.json\n",
+                            withTitle({"--resources", art.string()}));
+    fs::remove_all(art);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const json still = node(run.dump("still.json"), "girl")["bbox"];
+    ASSERT_EQ(still.size(), 4u);
+    EXPECT_NEAR(still[0].get<double>(), 340.61 - 25, 0.01);
+    EXPECT_NEAR(still[1].get<double>(), -50, 0.01);
+    EXPECT_NEAR(still[2].get<double>(), 50, 0.01);
+    EXPECT_NEAR(still[3].get<double>(), 100, 0.01);
+    // Half way through "Tap" (a frame or two on) the bone has moved 20 up.
+    const json tapped = node(run.dump("tapped.json"), "girl");
+    EXPECT_EQ(tapped["skeleton"]["current"], "Tap");
+    EXPECT_NEAR(tapped["bbox"][1].get<double>(), -30, 1);
 }
 
 // A step still pending when Play leaves never runs: the more-apps request is lost.

@@ -29,8 +29,12 @@ namespace fs = std::filesystem;
 void writeWav(const fs::path& path) {
     const std::uint32_t rate = 44100, bytes = rate * 2;
     std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    // WAV's numbers are little-endian, whatever the CPU's order.
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u32 = [&](std::uint32_t v) { put(v, 4); };
+    auto u16 = [&](std::uint16_t v) { put(v, 2); };
     out << "RIFF";
     u32(36 + bytes);
     out << "WAVEfmt ";

@@ -37,7 +37,8 @@ struct Scratch {
 
 // Runs makeover with these arguments; its standard output and exit status.
 std::pair<int, std::string> makeover(const std::string& args) {
-    const std::string cmd = std::string("'") + MAKEOVER_BINARY + "' " + args + " 2>/dev/null";
+    const std::string cmd =
+        std::string(MAKEOVER_LAUNCHER "'") + MAKEOVER_BINARY + "' " + args + " 2>/dev/null";
     std::FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];

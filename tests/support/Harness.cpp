@@ -95,7 +95,7 @@ Run run(const std::string& scriptText, const std::vector<std::string>& args) {
         std::ofstream out(r.path("script.txt"));
         out << scriptText;
     }
-    std::string cmd = "cd " + quote(r.dir) + " && " + quote(MAKEOVER_BINARY) + " --headless --script script.txt" +
+    std::string cmd = "cd " + quote(r.dir) + " && " MAKEOVER_LAUNCHER + quote(MAKEOVER_BINARY) + " --headless --script script.txt" +
                       " --events events.jsonl --writable " + quote(r.path("writable"));
     for (const auto& a : args) {
         cmd += ' ';
