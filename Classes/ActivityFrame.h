@@ -10,6 +10,11 @@
 
 namespace makeover {
 
+// A point as the dump's state writes it: [x, y].
+inline nlohmann::json jsonPoint(engine::Vec2 p) {
+    return nlohmann::json::array({p.x, p.y});
+}
+
 // Stop all effects, the tap sound, level select.
 void backToLevelSelect();
 
@@ -33,20 +38,24 @@ public:
     void setTouchOff() { this->setTouchEnabled(false); }
 
     void describeState(nlohmann::json& state) const override {
-        state["touchLocation"] = {this->touchLocation.x, this->touchLocation.y};
+        state["touchLocation"] = jsonPoint(this->touchLocation);
     }
 
     Setting_panel* settingPanel = nullptr;
 
 protected:
-    // The set-up of an activity with nothing but its panel (at panelZ).
-    bool initActivity(int panelZ) {
-        if (!engine::Layer::init()) return false;
+    // The settings panel as a child of the activity at `panelZ`.
+    void addSettingPanel(int panelZ) {
         settingPanel = Setting_panel::create();
         if (settingPanel) {
             settingPanel->setName("settingPanel");
             this->addChild(settingPanel, panelZ);
         }
+    }
+    // The set-up of an activity with nothing but its panel (at panelZ).
+    bool initActivity(int panelZ) {
+        if (!engine::Layer::init()) return false;
+        addSettingPanel(panelZ);
         this->registerSceneListeners();
         if (isIphone5) this->setScaleY(0.75f);
         return true;

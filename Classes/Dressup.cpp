@@ -8,6 +8,7 @@
 #include "Completion.h"
 #include "DressupTables.h"
 #include "GameGlobals.h"
+#include "Indexed.h"
 #include "ItemApply.h"
 #include "Placement.h"
 #include "ScrollLayer.h"
@@ -23,11 +24,9 @@ using makeover::kDressupCategories;
 
 namespace {
 
-constexpr int kPanelZ = 100000;  // the settings panel above everything of the scene
-constexpr int kSideZ = 10;       // side panel, its arrows, the strip arrows and the scrollers
-constexpr int kStarZ = 200;
-constexpr int kSparkleZ = 1000;
-constexpr int kScrollerCount = 9;  // the seven catalogues and two empty lists
+constexpr int kSettingPanelZ = 100000;  // above everything of the scene
+constexpr int kSideZ = 10;              // side panel, its arrows, the strip arrows and the scrollers
+constexpr int kScrollerCount = 9;       // the seven catalogues and two empty lists
 constexpr float kStripX = 76;
 constexpr float kParkedStripX = -150;
 
@@ -57,7 +56,7 @@ engine::Scene* Dressup::createScene() {
 
 bool Dressup::init() {
     // The base layer, the settings panel, the listeners and the squashed layer of a tall screen.
-    if (!initActivity(kPanelZ)) return false;
+    if (!initActivity(kSettingPanelZ)) return false;
     const engine::Size window = engine::Director::instance().windowSize();
     currentCategory = makeover::kHair;
 
@@ -67,14 +66,9 @@ bool Dressup::init() {
     shadowSprite =
         makeover::placeSprite(this, "char_shadow.png", "shadowSprite",
                               {418.94f, 95.69f - static_cast<float>(iphone5_Pos)}, makeover::scaleXY(), 0);
-    sidePanel = makeover::placeSprite(this, "Mackup_SidePanel.png", "sidePanel", makeover::scaled(700, 570),
-                                      makeover::scaleXY(), kSideZ);
+    placeSidePanel(this, {700, 570}, kSideZ, true);
     buildStrip();
-    pageUp = makeover::placeSprite(this, "Mackup_PanleUp.png", "pageUp", makeover::scaled(722.4f, 905),
-                                   makeover::scaleXY(), kSideZ);
-    pageUp->setOpacity(kArrowDimmed);
-    pageDown = makeover::placeSprite(this, "Mackup_PanleDown.png", "pageDown", makeover::scaled(722.4f, 240),
-                                     makeover::scaleXY(), kSideZ);
+    placePageArrows(this, {722.4f, 905}, {722.4f, 240}, makeover::scaleXY(), kSideZ);
 
     characterLayer = engine::Layer::create();
     characterLayer->setName("characterLayer");
@@ -159,11 +153,11 @@ void Dressup::onTouchEnded(engine::Touch* touch) {
     // start a page step on it.
     if (catalogueOpen() && makeover::arrowLive(pageDown, p)) {
         setTouchOff();
-        makeover::startPageTurn(pageDown, pageUp, itemScrollers[currentCategory]);
+        makeover::startPageTurn(pageDown, pageUp, makeover::at(itemScrollers, currentCategory));
         MAKEOVER_DEFER(SetNext, 0.3);
     } else if (catalogueOpen() && makeover::arrowLive(pageUp, p)) {
         setTouchOff();
-        makeover::startPageTurn(pageUp, pageDown, itemScrollers[currentCategory]);
+        makeover::startPageTurn(pageUp, pageDown, makeover::at(itemScrollers, currentCategory));
         MAKEOVER_DEFER(SetBack, 0.3);
     } else if (makeover::arrowLive(stripNext, p)) {
         stripToSecondGroup();
@@ -184,9 +178,7 @@ void Dressup::scanThumbnails(engine::Vec2 p) {
                          touchLocation, [&](int tag, engine::Node* thumb) {
                              setTouchOff();
                              selectedItemTag = tag;
-                             makeover::tapBounce(thumb);
-                             makeover::starTrail(this, kStarZ, p, target);
-                             makeover::playTapSound();
+                             makeover::chooseThumb(this, thumb, makeover::kStarTrailZ, p, target);
                              MAKEOVER_DEFER(SetObject, 0.5);
                              return true;
                          });
@@ -196,7 +188,7 @@ void Dressup::scanCategories(engine::Vec2 p) {
     for (int k = 1; k <= kDressupCategories; ++k) {
         if (k == currentCategory || !categoryThumbs[k]->boundingBox().containsPoint(p)) continue;
         makeover::playTapSound();
-        if (catalogueOpen()) categoryThumbs[currentCategory]->setOpacity(kArrowEnabled);
+        if (catalogueOpen()) makeover::at(categoryThumbs, currentCategory)->setOpacity(kArrowEnabled);
         categoryThumbs[k]->setOpacity(kArrowDimmed);
         makeover::tapBounce(categoryThumbs[k]);
         currentCategory = k;
@@ -205,18 +197,13 @@ void Dressup::scanCategories(engine::Vec2 p) {
 }
 
 void Dressup::leaveCategory() {
-    if (catalogueOpen()) categoryThumbs[currentCategory]->setOpacity(kArrowEnabled);
+    if (catalogueOpen()) makeover::at(categoryThumbs, currentCategory)->setOpacity(kArrowEnabled);
     currentCategory = 0;
 }
 
 void Dressup::closeCatalogue() {
-    sidePanel->setVisible(false);
-    // The touch comes back before a page arrow's bounce ends; a bounce left
-    // running would grow the arrow back over the closed list.
-    pageDown->stopAllActions();
-    pageDown->setScale(0);
-    pageUp->stopAllActions();
-    pageUp->setScale(0);
+    // The touch comes back before a page arrow's bounce ends.
+    hideSideList();
     parkScrollers();
 }
 
@@ -253,27 +240,23 @@ void Dressup::stripToFirstGroup() {
 }
 
 void Dressup::SetScroll() {
-    sidePanel->setVisible(true);
-    pageDown->setScale(POSX, POSY);
-    pageUp->setScale(POSX, POSY);
+    showSideList(makeover::scaleXY());
     parkScrollers();
-    pageUp->setOpacity(kArrowDimmed);
-    pageDown->setOpacity(kArrowEnabled);
-    currentScreen = 1;
+    rewindSideList();
     if (catalogueOpen() && itemScrollers[currentCategory]) itemScrollers[currentCategory]->setToPage(1);
 }
 
 void Dressup::SetNext() {
     // A page step that finds its catalogue closed only gives the touch back.
     if (catalogueOpen())
-        makeover::stepPage(itemScrollers[currentCategory], +1,
+        makeover::stepPage(makeover::at(itemScrollers, currentCategory), +1,
                            makeover::dressupCatalogue(currentCategory)->lastPage, pageUp, pageDown);
     setTouchOn();
 }
 
 void Dressup::SetBack() {
     if (catalogueOpen())
-        makeover::stepPage(itemScrollers[currentCategory], -1,
+        makeover::stepPage(makeover::at(itemScrollers, currentCategory), -1,
                            makeover::dressupCatalogue(currentCategory)->lastPage, pageUp, pageDown);
     setTouchOn();
 }
@@ -301,10 +284,10 @@ void Dressup::SetObject() {
         return;
     }
     const makeover::DressupCatalogue* entry = makeover::dressupCatalogue(k);
-    stepDone[k] = true;
+    makeover::at(stepDone, k) = true;
     setTouchOn();
     makeover::playSparkleSound();
-    makeover::sparkleBurst(this, kSparkleZ, applyTarget(k));
+    makeover::sparkleBurst(this, makeover::kSparkleZ, applyTarget(k));
     *entry->global = selectedItemTag - entry->catalogue.tagBase;
     (this->*entry->part)->setTexture(engine::format(entry->partPicture, *entry->global));
     Levelcomplet();

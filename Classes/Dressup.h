@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ActivityFrame.h"
+#include "SideList.h"
 
 namespace engine {
 class Layer;
@@ -13,7 +14,7 @@ class Sprite;
 }  // namespace engine
 class ScrollLayer;
 
-class Dressup : public makeover::ActivityFrame<Dressup> {
+class Dressup : public makeover::ActivityFrame<Dressup>, public makeover::SideListFrame {
 public:
     static engine::Scene* createScene();
     bool init() override;
@@ -39,9 +40,6 @@ public:
     engine::Sprite* categoryThumbs[8] = {};  // by DressupCategory, 1..7
     engine::Sprite* stripNext = nullptr;
     engine::Sprite* stripPrev = nullptr;
-    engine::Sprite* sidePanel = nullptr;
-    engine::Sprite* pageUp = nullptr;
-    engine::Sprite* pageDown = nullptr;
     std::vector<engine::Layer*> itemPages[8];  // by DressupCategory; page p at [p - 1]
     int sparkleYOffset = 0;
     engine::Sprite* bodySprite = nullptr;

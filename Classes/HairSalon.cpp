@@ -1,3 +1,7 @@
+// The hair salon. Sections, in file order: set-up (backdrop, body-colour list,
+// face, probes, strands, tool panel), the panel (items, flags, pages),
+// touches, the strands (each tool's drag step, styling), the body-colour list,
+// dump.
 #include "HairSalon.h"
 
 #include <algorithm>
@@ -49,36 +53,31 @@ constexpr int kTouchDotZ = -1000;
 constexpr int kToolParticleZ = 6010;
 constexpr int kFrontHairZ = 2;
 constexpr int kBackHairZ = 0;
-constexpr int kBodyListZ = 100000;
-constexpr int kBodyScrollerZ = 500000;
 constexpr int kSettingPanelZ = 10000;
-constexpr int kBurstZ = 200;
 constexpr int kItemTagBase = 10000;
-constexpr int kBodyTagBase = 1300;
-constexpr int kPanelArrowDimmed = 100;
-constexpr float kBodyParkX = 1024;
-constexpr float kDragStep = 10;       // finger travel that makes a drag step
-constexpr float kBlowerReach = 1800;  // z = 1800 - distance, while that is at least 1
-const Vec2 kParked{4545, 564564};     // the tool particles out of sight
-const Vec2 kDotParked{454564, 5454};  // the probe out of sight after a drag
-constexpr double kRadToDeg = 57.295780181884766;
-constexpr float kRadToDegF = 57.29578f;
+constexpr int kPanelArrowDimmed = 100;  // fainter than a side list's dimmed arrow (150)
+constexpr float kDragStep = 10;         // finger travel that makes a drag step
+constexpr float kBlowerReach = 1800;    // z = 1800 - distance, while that is at least 1
+const Vec2 kParked{4545, 564564};       // the tool particles out of sight
+const Vec2 kDotParked{454564, 5454};    // the probe out of sight after a drag
+// Degrees per radian as the salon has always turned strands: the float
+// 57.29578, widened where the angle is worked out in double.
+constexpr float kRadToDeg = 57.29578f;
+static_assert(static_cast<double>(kRadToDeg) == 57.295780181884766);
 
-engine::Size window() {
-    return engine::Director::instance().windowSize();
-}
+using makeover::windowSize;
 // The design divisors: 768 across the shorter side, 1024 along the longer.
 double divisorX() {
-    engine::Size w = window();
+    engine::Size w = windowSize();
     return w.width < w.height ? 768.0 : 1024.0;
 }
 double divisorY() {
-    engine::Size w = window();
+    engine::Size w = windowSize();
     return w.width > w.height ? 768.0 : 1024.0;
 }
 // A design point computed in double from the window size, stored as float.
 Vec2 designPoint(double x, double y) {
-    engine::Size w = window();
+    engine::Size w = windowSize();
     return Vec2(static_cast<float>(static_cast<double>(w.width) * x / divisorX()),
                 static_cast<float>(static_cast<double>(w.height) * y / divisorY()));
 }
@@ -131,9 +130,7 @@ const Tool kTools[] = {
     {&HairSalon::isRazor, &HairSalon::RazorMethod, "Kavrel_razer.mp3"},
 };
 
-nlohmann::json point(Vec2 p) {
-    return {p.x, p.y};
-}
+using makeover::jsonPoint;
 
 }  // namespace
 
@@ -170,8 +167,8 @@ bool HairSalon::init() {
     // other by their distance to a point above the head; the default
     // hairstyle then replaces every rotation and keeps that order.
     ResetAllFlag();
-    BlowerMethod(Vec2(window().width * 283 / static_cast<float>(divisorX()),
-                      window().height * 1003 / static_cast<float>(divisorY())));
+    BlowerMethod(Vec2(windowSize().width * 283 / static_cast<float>(divisorX()),
+                      windowSize().height * 1003 / static_cast<float>(divisorY())));
     isHairOil = true;
     SetDefaultHait();
 
@@ -180,17 +177,13 @@ bool HairSalon::init() {
     panelPage = 1;
     panelPrev->setOpacity(kPanelArrowDimmed);
 
-    settingPanel = Setting_panel::create();
-    if (settingPanel) {
-        settingPanel->setName("settingPanel");
-        addChild(settingPanel, kSettingPanelZ);
-    }
+    addSettingPanel(kSettingPanelZ);
     if (isIphone5) applyTallScreen();
     return true;
 }
 
 void HairSalon::placeBackdrop() {
-    const engine::Size w = window();
+    const engine::Size w = windowSize();
     background = makeover::placeSprite(this, "HairSalon_BG.png", "background",
                                        Vec2(w.width / 2, w.height / 2), scaleXY(), 0);
     panelStrip = makeover::placeSprite(panelLayer, "Spa_Panel.png", "panelStrip", Vec2(w.width / 2, 0),
@@ -208,22 +201,9 @@ void HairSalon::placeBackdrop() {
 }
 
 void HairSalon::buildBodyList() {
-    sidePanel = makeover::placeSprite(this, "Mackup_SidePanel.png", "sidePanel", scaled(700, 608.39f),
-                                      scaleXY(), kBodyListZ);
-    sidePanel->setVisible(false);
-    pageUp = makeover::placeSprite(this, "Mackup_PanleUp.png", "pageUp", scaled(722.4f, 950), Vec2(0, 0),
-                                   kBodyListZ);
-    pageUp->setOpacity(makeover::kArrowDimmed);
-    pageDown = makeover::placeSprite(this, "Mackup_PanleDown.png", "pageDown", scaled(722.4f, 270),
-                                     Vec2(0, 0), kBodyListZ);
-
-    const std::vector<engine::Layer*> pages =
-        makeover::buildCataloguePages(makeover::bodyColourCatalogue(), "bodyPages");
-    for (std::size_t i = 0; i < pages.size() && i + 1 < std::size(bodyPages); ++i)
-        bodyPages[i + 1] = pages[i];
+    placeBodyColourFrame(this);
+    buildBodyColourPages(this, false);
     engine::log("BodyNo %d", Body_No);
-    bodyScroller = makeover::makeSideScroller(this, pages, 50 - iphone5_Pos, scaled(330, 250), kBodyScrollerZ,
-                                              kBodyParkX, "bodyScroller");
 }
 
 void HairSalon::placeFace() {
@@ -320,7 +300,7 @@ void HairSalon::applyTallScreen() {
     background->setScaleY(1.35f);
     panelLayer->setPositionY(static_cast<float>(-iphone5_Pos));
     panelStrip->setScaleY(1.2f);
-    panelStrip->setPosition(window().width / 2, -10);
+    panelStrip->setPosition(windowSize().width / 2, -10);
 }
 
 // ---- the panel ----
@@ -339,10 +319,7 @@ void HairSalon::scrollTouchHandler(int item) {
         }
     } else {
         isBodyColor = true;
-        sidePanel->setVisible(true);
-        pageUp->setScale(1.0f, 1.0f);
-        pageDown->setScale(1.0f, 1.0f);
-        if (bodyScroller) bodyScroller->setToPage(1);
+        openBodyColourList();
     }
     isToolSoundArmed = true;
     for (int n = 1; n <= hair::kPanelItems; ++n) {
@@ -367,15 +344,7 @@ void HairSalon::ResetAllFlag() {
     dryerParticle->setPosition(kParked);
     oilParticle->setPosition(kParked);
     // A tapped arrow's bounce would otherwise grow it back on a closed list.
-    pageUp->stopAllActions();
-    pageDown->stopAllActions();
-    pageUp->setScale(0);
-    pageDown->setScale(0);
-    sidePanel->setVisible(false);
-    currentScreen = 1;
-    pageUp->setOpacity(makeover::kArrowDimmed);
-    pageDown->setOpacity(makeover::kArrowEnabled);
-    if (bodyScroller) bodyScroller->setPositionX(kBodyParkX);
+    closeBodyColourList();
     isBodyColor = isHairOil = isScissor = isBlower = isComb = isStraight = false;
     isCurl = isSoftCurl = isTrimmer = isRazor = isColor = false;
 }
@@ -604,7 +573,7 @@ void HairSalon::CombMethod(Vec2 point) {
         if (!strandUnder(s.sprite, point, true) || !isLong(s.sprite)) return;
         const double dx = static_cast<double>(point.x) - static_cast<double>(touchStart.x);
         const double dy = static_cast<double>(point.y) - static_cast<double>(touchStart.y);
-        const float a = static_cast<float>(std::atan2(dx, dy) * kRadToDeg);
+        const float a = static_cast<float>(std::atan2(dx, dy) * static_cast<double>(kRadToDeg));
         s.combAngle = a;
         s.sprite->setRotation(s.sprite->rotation() + (a - s.previousRotation));
         SetPreviousRotation();
@@ -619,7 +588,7 @@ void HairSalon::BlowerMethod(Vec2 point) {
     auto turn = [&](engine::Sprite* strand) {
         if (!strand->visible() || !isLong(strand)) return;
         const Vec2 root = strand->position();
-        const float a = std::atan2(point.y - root.y, point.x - root.x) * kRadToDegF;
+        const float a = std::atan2(point.y - root.y, point.x - root.x) * kRadToDeg;
         strand->setRotation(changingAngleAccordingToCoordinateSystem(root, point, -a));
     };
     for (int n = 0; n < FrontHairCount; ++n) {
@@ -684,7 +653,7 @@ void HairSalon::RemoveChildSeq(engine::Node* node) {
 }
 
 void HairSalon::SetDefaultHait() {
-    const double height = window().height;
+    const double height = windowSize().height;
     auto style = [height](engine::Sprite* strand, int& hairType, const hair::StyleRow& row) {
         strand->setRotation(row.rotation);
         strand->setScaleY(static_cast<float>(height * row.factor / divisorY()));
@@ -704,61 +673,47 @@ void HairSalon::SetDefaultHait() {
 
 // ---- the body-colour list ----
 
-std::vector<engine::Layer*> HairSalon::bodyPageList() const {
-    std::vector<engine::Layer*> pages;
-    for (int p = 1; p < static_cast<int>(std::size(bodyPages)) && bodyPages[p]; ++p)
-        pages.push_back(bodyPages[p]);
-    return pages;
-}
-
 void HairSalon::bodyListTap() {
-    const int turn = makeover::takeArrowTap(pageUp, pageDown, touchLocation, bodyScroller);
+    const int turn = bodyColourArrowTap(touchLocation);
     if (turn > 0) MAKEOVER_DEFER(SetNext, 0.3);
     if (turn < 0) MAKEOVER_DEFER(SetBack, 0.3);
     if (turn != 0) return;
-    // Only a page the list has is scanned: a page step still pending when the
-    // list closed can leave currentScreen at 0.
-    const Vec2 body = bodySprite->position() + Vec2(0, 150);
-    makeover::scanThumbs(makeover::shownPage(bodyPageList()), kBodyTagBase, kBodyTagBase + 11, tapLocation,
-                         [&](int tag, engine::Node* thumb) {
-                             selectedItemTag = tag;
-                             makeover::tapBounce(thumb);
-                             makeover::starTrail(this, kBodyScrollerZ, tapLocation, body);
-                             makeover::playTapSound();
-                             MAKEOVER_DEFER(SetObject, 0.5);
-                             return true;
-                         });
+    scanBodyColours(this, tapLocation, bodySprite->position() + Vec2(0, 150), [this](int tag) {
+        selectedItemTag = tag;
+        MAKEOVER_DEFER(SetObject, 0.5);
+    });
 }
 
+// A page step still pending when the list closed steps currentScreen all the same.
 void HairSalon::SetNext() {
-    makeover::stepPage(bodyScroller, +1, 2, pageUp, pageDown, makeover::PageBounds::Open);
+    stepBodyColours(+1, makeover::PageBounds::Open);
 }
 
 void HairSalon::SetBack() {
-    makeover::stepPage(bodyScroller, -1, 2, pageUp, pageDown, makeover::PageBounds::Open);
+    stepBodyColours(-1, makeover::PageBounds::Open);
 }
 
 void HairSalon::SetObject() {
-    if (selectedItemTag <= kBodyTagBase || selectedItemTag > kBodyTagBase + 99) return;
-    Body_No = selectedItemTag - kBodyTagBase;
+    if (selectedItemTag <= kTagBase || selectedItemTag > kTagBase + 99) return;
+    Body_No = selectedItemTag - kTagBase;
     makeover::playSparkleSound();
-    makeover::sparkleBurst(this, kBurstZ, bodySprite->position() + Vec2(0, 150));
+    makeover::sparkleBurst(this, makeover::kBodySparkleZ, bodySprite->position() + Vec2(0, 150));
     bodySprite->setTexture(engine::format("Mackup_Use_body%d.png", Body_No));
 }
 
 // ---- dump ----
 
 void HairSalon::describeState(nlohmann::json& state) const {
-    state["touchLocation"] = point(touchLocation);
-    state["panelTouchLocation"] = point(panelTouchLocation);
-    state["tapLocation"] = point(tapLocation);
-    state["touchStart"] = point(touchStart);
-    state["lastMovePoint"] = point(lastMovePoint);
+    state["touchLocation"] = jsonPoint(touchLocation);
+    state["panelTouchLocation"] = jsonPoint(panelTouchLocation);
+    state["tapLocation"] = jsonPoint(tapLocation);
+    state["touchStart"] = jsonPoint(touchStart);
+    state["lastMovePoint"] = jsonPoint(lastMovePoint);
     state["FrontHairCount"] = FrontHairCount;
     state["BackHairCount"] = BackHairCount;
     auto points = [](const std::vector<Vec2>& list) {
         nlohmann::json out = nlohmann::json::array();
-        for (Vec2 p : list) out.push_back(point(p));
+        for (Vec2 p : list) out.push_back(jsonPoint(p));
         return out;
     };
     state["PositionsFrontHair"] = points(PositionsFrontHair);

@@ -8,6 +8,7 @@
 
 #include "ActivityFrame.h"
 #include "HairSalonTables.h"
+#include "SideList.h"
 #include "engine/core/Geometry.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ class Touch;
 }  // namespace engine
 class ScrollLayer;
 
-class HairSalon : public makeover::ActivityFrame<HairSalon> {
+class HairSalon : public makeover::ActivityFrame<HairSalon>, public makeover::BodyColourList {
 public:
     static engine::Scene* createScene();
     bool init() override;
@@ -34,7 +35,7 @@ public:
     void scrollTouchHandler(int item);
     void resetPosition();
     void ResetAllFlag();
-    void doneCheck() {}
+    void doneCheck() {}  // kept, though nothing calls it
 
     // The tools, each with the touch point in the scene layer's space.
     void HairOilMethod(engine::Vec2 point);
@@ -82,8 +83,6 @@ public:
     engine::Sprite* eyeLashSprite = nullptr;
     engine::Sprite* eyeBrowSprite = nullptr;
     engine::Sprite* lipSprite = nullptr;
-    engine::Layer* bodyPages[10] = {};
-    ScrollLayer* bodyScroller = nullptr;
     engine::ParticleSystem* dryerParticle = nullptr;
     engine::ParticleSystem* oilParticle = nullptr;
     engine::Sprite* FrontHair[5000] = {};
@@ -117,9 +116,6 @@ public:
     float combAngleFront[3000] = {};
     float previousRotationBack[3000] = {};
     float combAngleBack[3000] = {};
-    engine::Sprite* sidePanel = nullptr;
-    engine::Sprite* pageUp = nullptr;
-    engine::Sprite* pageDown = nullptr;
 
     static constexpr engine::Color3B defaultHairColor{236, 188, 147};
 
@@ -148,5 +144,4 @@ private:
     void turnPanelPage(int step);
     void startBlowerFlap();
     void bodyListTap();
-    std::vector<engine::Layer*> bodyPageList() const;
 };

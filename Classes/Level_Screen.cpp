@@ -8,6 +8,7 @@
 #include "HairSalon.h"
 #include "Mackup.h"
 #include "MainScreen.h"
+#include "Placement.h"
 #include "Spa.h"
 #include "engine/actions/Ease.h"
 #include "engine/actions/Interval.h"
@@ -26,9 +27,7 @@ bool levelOnShow() {
     return Current_level >= 1 && Current_level <= 4;
 }
 
-engine::Size window() {
-    return engine::Director::instance().windowSize();
-}
+using makeover::windowSize;
 
 // Folds an arrow to zero width and back; the delay keeps both arrows busy for 0.7 s.
 engine::FiniteAction* arrowFold() {
@@ -44,8 +43,8 @@ engine::Scene* Level_Screen::createScene() {
 
 bool Level_Screen::init() {
     if (!engine::Layer::init()) return false;
-    const float W = window().width;
-    const float H = window().height;
+    const float W = windowSize().width;
+    const float H = windowSize().height;
     currentScreen = 1;
     pelloqHelper::showFullScreenAd();
 
@@ -113,7 +112,7 @@ bool Level_Screen::init() {
 
 void Level_Screen::SetThumb() {
     if (!levelOnShow()) return;
-    const engine::Vec2 centre(window().width / 2, window().height / 2);
+    const engine::Vec2 centre(windowSize().width / 2, windowSize().height / 2);
     levelThumbs[Current_level]->runAction(
         engine::EaseBackInOut::create(engine::MoveTo::create(0.5f, centre)));
     levelTitles[Current_level]->runAction(
@@ -138,7 +137,7 @@ bool Level_Screen::tapNext() {
     if (nextButton->opacity() != kLive) return false;
     makeover::playTapSound();
     nextButton->runAction(arrowFold());
-    const float H = window().height;
+    const float H = windowSize().height;
     levelThumbs[Current_level]->runAction(
         engine::EaseBackInOut::create(engine::MoveTo::create(0.5f, engine::Vec2(-300 * POSX, H / 2))));
     Current_level += 1;
@@ -156,7 +155,7 @@ bool Level_Screen::tapPrev() {
     if (prevButton->opacity() != kLive) return false;
     makeover::playTapSound();
     prevButton->runAction(arrowFold());
-    const float H = window().height;
+    const float H = windowSize().height;
     levelThumbs[Current_level]->runAction(
         engine::EaseBackInOut::create(engine::MoveTo::create(0.5f, engine::Vec2(1200 * POSX, H / 2))));
     Current_level -= 1;

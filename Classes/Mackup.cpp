@@ -1,3 +1,7 @@
+// The makeup studio. Sections, in file order: set-up (the girl, the photo,
+// the catalogues, the arrows, the bottom panel), the side list, the icon
+// strip, touches (strip, side list, thumbnails, apply), the painting tools,
+// the dump.
 #include "Mackup.h"
 
 #include <algorithm>
@@ -5,6 +9,7 @@
 
 #include "Completion.h"
 #include "GameGlobals.h"
+#include "Indexed.h"
 #include "ItemApply.h"
 #include "PhotoErase.h"
 #include "Placement.h"
@@ -24,8 +29,8 @@ using makeover::scaleXY;
 
 namespace {
 
-constexpr int kPanelZ = 10000;  // the settings panel above everything of the scene
-constexpr int kSideZ = 10;      // side panel, scrollers, page arrows and the bottom panel
+constexpr int kSettingPanelZ = 10000;  // above everything of the scene
+constexpr int kSideZ = 10;             // side panel, scrollers, page arrows and the bottom panel
 constexpr int kToggleZ = 20;
 constexpr int kToolZ = 50;
 constexpr int kEraserZ = -100;  // under the background: only a hit box
@@ -36,9 +41,7 @@ constexpr float kPanelAwayY = -400;
 constexpr float kIconsRightX = 1200;  // off-screen strip places, times POSX
 constexpr float kIconsLeftX = -200;
 
-engine::Size window() {
-    return engine::Director::instance().windowSize();
-}
+using makeover::windowSize;
 
 // The strip's icons in the order they are added and placed: member, name,
 // picture, home (design units) and the strip page that shows them.
@@ -158,18 +161,18 @@ engine::Scene* Mackup::createScene() {
 
 bool Mackup::init() {
     // The settings panel first, the listeners and the tall squash of the layer.
-    if (!initActivity(kPanelZ)) return false;
-    background = placeSprite(this, "mackup_BG.png", "background", {window().width / 2, window().height / 2},
-                             scaleXY(), 0);
+    if (!initActivity(kSettingPanelZ)) return false;
+    background = placeSprite(this, "mackup_BG.png", "background",
+                             {windowSize().width / 2, windowSize().height / 2}, scaleXY(), 0);
     currentCategory = 1;
     buildCatalogues();
     buildFace();
     buildArrows();
-    photo =
-        engine::RenderTexture::create(static_cast<int>(window().width), static_cast<int>(window().height));
+    photo = engine::RenderTexture::create(static_cast<int>(windowSize().width),
+                                          static_cast<int>(windowSize().height));
     if (photo) {
         photo->setName("photo");
-        photo->setPosition(window().width / 2, window().height / 2);
+        photo->setPosition(windowSize().width / 2, windowSize().height / 2);
         addChild(photo, kPhotoZ);
     }
     panelToggle =
@@ -186,8 +189,7 @@ bool Mackup::init() {
 }
 
 void Mackup::buildCatalogues() {
-    sidePanel =
-        placeSprite(this, "Mackup_SidePanel.png", "sidePanel", scaled(700, 608.39f), scaleXY(), kSideZ);
+    placeSidePanel(this, {700, 608.39f}, kSideZ, true);
     for (int c = 1; c <= kCategories; ++c)
         itemPages[c] =
             makeover::buildCataloguePages(makeover::mackupCatalogue(c), indexedName("itemPages", c));
@@ -246,9 +248,7 @@ void Mackup::buildFace() {
 }
 
 void Mackup::buildArrows() {
-    pageUp = placeSprite(this, "Mackup_PanleUp.png", "pageUp", scaled(722.4f, 950), scaleXY(), kSideZ);
-    pageUp->setOpacity(makeover::kArrowDimmed);  // the list opens on page 1
-    pageDown = placeSprite(this, "Mackup_PanleDown.png", "pageDown", scaled(722.4f, 270), scaleXY(), kSideZ);
+    placePageArrows(this, {722.4f, 950}, {722.4f, 270}, scaleXY(), kSideZ);
 }
 
 void Mackup::buildPanel() {
@@ -299,7 +299,7 @@ void Mackup::tallScreenLayout() {
 
 ScrollLayer* Mackup::openScroller() const {
     if (currentCategory < 1 || currentCategory > kCategories) return nullptr;
-    return itemScrollers[currentCategory];
+    return makeover::at(itemScrollers, currentCategory);
 }
 
 bool Mackup::listShowsAPage() const {
@@ -307,14 +307,10 @@ bool Mackup::listShowsAPage() const {
 }
 
 void Mackup::SetScroll() {
-    sidePanel->setVisible(true);
-    pageDown->setScale(POSX, POSY);
-    pageUp->setScale(POSX, POSY);
+    showSideList(scaleXY());
     for (int c = 1; c <= kCategories; ++c)
-        if (itemScrollers[c]) itemScrollers[c]->setPositionX(window().width + 200);
-    pageUp->setOpacity(makeover::kArrowDimmed);
-    pageDown->setOpacity(makeover::kArrowEnabled);
-    currentScreen = 1;
+        if (itemScrollers[c]) itemScrollers[c]->setPositionX(windowSize().width + 200);
+    rewindSideList();
     if (ScrollLayer* scroller = openScroller()) scroller->setToPage(currentScreen);
     setTouchOn();
 }
@@ -332,14 +328,9 @@ void Mackup::SetBack() {
 }
 
 void Mackup::closeSideList() {
-    sidePanel->setVisible(false);
-    // A bounce still running would end at full scale over the closed list.
-    pageDown->stopAllActions();
-    pageUp->stopAllActions();
-    pageDown->setScale(0);
-    pageUp->setScale(0);
+    hideSideList();
     for (int c = 1; c <= kCategories; ++c)
-        if (itemScrollers[c]) itemScrollers[c]->setPositionX(window().width + 200);
+        if (itemScrollers[c]) itemScrollers[c]->setPositionX(windowSize().width + 200);
 }
 
 // ---- the icon strip ---------------------------------------------------------
@@ -540,45 +531,45 @@ void Mackup::applyThumb(int tag, engine::Node* thumb) {
     const float low = static_cast<float>(-iphone5_Pos);
     std::vector<engine::Vec2> targets;
     switch (categoryOfTag(tag)) {
-        case 1:
+        case makeover::kMakeupHair:
             targets = {scaled(370, 770)};
             break;
-        case 2:
+        case makeover::kMakeupEyeBall:
             targets = {at(eyeBallSprite)};
             break;
-        case 3:
+        case makeover::kMakeupEyeLash:
             targets = {at(eyeLashSprite)};
             break;
-        case 4:
+        case makeover::kMakeupEyeShadow:
             targets = {tag == 411 ? at(eyeShadowSprite, 0, low) : at(eyeShadowBrushIcon)};
             break;
-        case 5:
+        case makeover::kMakeupEyeBrow:
             targets = {at(eyeBrowSprite)};
             break;
-        case 6:
+        case makeover::kMakeupEyeLiner:
             targets = {at(eyeLinerSprite)};
             break;
-        case 7:
+        case makeover::kMakeupBlush:
             targets = {tag == 711 ? at(blushSprite) : at(blushBrushIcon)};
             break;
-        case 8:
+        case makeover::kMakeupLipstick:
             targets = {at(lipstickIcon, 0, low)};
             break;
-        case 9: {
+        case makeover::kMakeupEarring: {
             const float half = earringSprite->contentSize().width / 2;
             targets = {at(earringSprite, -half + 20), at(earringSprite, half - 20)};
             break;
         }
-        case 10:
+        case makeover::kMakeupNecklace:
             targets = {at(necklaceSprite)};
             break;
-        case 11:
+        case makeover::kMakeupBodyColour:
             targets = {at(bodySprite, 0, 150)};
             break;
         default:
             break;
     }
-    for (engine::Vec2 to : targets) makeover::starTrail(this, 200, tapLocation, to);
+    for (engine::Vec2 to : targets) makeover::starTrail(this, makeover::kStarTrailZ, tapLocation, to);
     makeover::playTapSound();
     MAKEOVER_DEFER(SetObject, 0.5);
 }
@@ -591,7 +582,9 @@ void Mackup::SetObject() {
         LevelComplet();
         return;
     }
-    stepDone[static_cast<std::size_t>(c)] = true;
+    // The item number within the category (kNoneItem: the none thumbnail).
+    const int item = t - makeover::mackupCatalogueRow(c)->tagBase;
+    makeover::at(stepDone, c) = true;
     makeover::playSparkleSound();
     auto burst = [this](const engine::Node* node, int z, float dx = 0, float dy = 0) {
         makeover::sparkleBurst(this, z, {node->position().x + dx, node->position().y + dy});
@@ -604,72 +597,72 @@ void Mackup::SetObject() {
         playVoice();
     };
     switch (c) {
-        case 1:
-            makeover::sparkleBurst(this, 1000, scaled(370, 770));
-            apply(hairSprite, Hair_No, t - 100, "Mackup_Use_Hair%d.png");
+        case makeover::kMakeupHair:
+            makeover::sparkleBurst(this, makeover::kSparkleZ, scaled(370, 770));
+            apply(hairSprite, Hair_No, item, "Mackup_Use_Hair%d.png");
             break;
-        case 2:
-            burst(eyeBallSprite, 1000);
-            apply(eyeBallSprite, EyeBall_No, t - 200, "Mackup_Use_eyeball%d.png");
+        case makeover::kMakeupEyeBall:
+            burst(eyeBallSprite, makeover::kSparkleZ);
+            apply(eyeBallSprite, EyeBall_No, item, "Mackup_Use_eyeball%d.png");
             break;
-        case 3:
-            burst(eyeLashSprite, 1000);
-            apply(eyeLashSprite, EyeLash_No, t - 300, "Mackup_Use_eyelash%d.png");
+        case makeover::kMakeupEyeLash:
+            burst(eyeLashSprite, makeover::kSparkleZ);
+            apply(eyeLashSprite, EyeLash_No, item, "Mackup_Use_eyelash%d.png");
             break;
-        case 4:
-            if (t == 411) {
-                burst(eyeShadowSprite, 1000);
+        case makeover::kMakeupEyeShadow:
+            if (item == makeover::kNoneItem) {
+                burst(eyeShadowSprite, makeover::kSparkleZ);
                 StopEffect();
                 EyeShadow_No = Paint_Removed;
                 eyeShadowSprite->setVisible(false);
                 eyeShadowCopy->setVisible(false);  // or the copy keeps the removed colour on screen
             } else {
-                burst(eyeShadowBrushIcon, 1000, 0, low);
+                burst(eyeShadowBrushIcon, makeover::kSparkleZ, 0, low);
                 armTool(eyeShadowBrushIcon);
             }
             break;
-        case 5:
-            burst(eyeBrowSprite, 1000);
-            apply(eyeBrowSprite, EyeBrow_No, t - 500, "Mackup_Use_eyebrow%d.png");
+        case makeover::kMakeupEyeBrow:
+            burst(eyeBrowSprite, makeover::kSparkleZ);
+            apply(eyeBrowSprite, EyeBrow_No, item, "Mackup_Use_eyebrow%d.png");
             break;
-        case 6:
-            burst(eyeLinerSprite, 1000);
-            apply(eyeLinerSprite, EyeLiner_No, t - 600, "Mackup_Use_eyeliner%d.png");
+        case makeover::kMakeupEyeLiner:
+            burst(eyeLinerSprite, makeover::kSparkleZ);
+            apply(eyeLinerSprite, EyeLiner_No, item, "Mackup_Use_eyeliner%d.png");
             break;
-        case 7:
-            if (t == 711) {
-                burst(blushSprite, 1000);
+        case makeover::kMakeupBlush:
+            if (item == makeover::kNoneItem) {
+                burst(blushSprite, makeover::kSparkleZ);
                 Blush_No = Paint_Removed;
                 blushSprite->setVisible(false);
                 blushCopy->setVisible(false);  // or the copy keeps the removed colour on screen
                 StopEffect();
             } else {
-                burst(blushBrushIcon, 1000, 0, low);
+                burst(blushBrushIcon, makeover::kSparkleZ, 0, low);
                 armTool(blushBrushIcon);
             }
             break;
-        case 8: {
-            burst(lipstickIcon, 1000, 0, low);
+        case makeover::kMakeupLipstick: {
+            burst(lipstickIcon, makeover::kSparkleZ, 0, low);
             armTool(lipstickIcon);
-            const std::string picture = pictureOf("Mackup_panel_lipsttick%d.png", t - 800);
+            const std::string picture = pictureOf("Mackup_panel_lipsttick%d.png", item);
             lipstickIcon->setTexture(picture);
             toolSprite[3]->setTexture(picture);
             break;
         }
-        case 9: {
+        case makeover::kMakeupEarring: {
             const float half = earringSprite->contentSize().width / 2;
             burst(earringSprite, 100, -half + 30);
             burst(earringSprite, 100, half - 30);
-            apply(earringSprite, Earing_No, t - 1100, "Mackup_Use_earring%d.png");
+            apply(earringSprite, Earing_No, item, "Mackup_Use_earring%d.png");
             break;
         }
-        case 10:
+        case makeover::kMakeupNecklace:
             burst(necklaceSprite, 20);
-            apply(necklaceSprite, Necklase_No, t - 1200, "Mackup_Use_necklase%d.png");
+            apply(necklaceSprite, Necklase_No, item, "Mackup_Use_necklase%d.png");
             break;
-        case 11:
-            burst(bodySprite, 200, 0, 150);
-            apply(bodySprite, Body_No, t - 1300, "Mackup_Use_body%d.png");
+        case makeover::kMakeupBodyColour:
+            burst(bodySprite, makeover::kBodySparkleZ, 0, 150);
+            apply(bodySprite, Body_No, item, "Mackup_Use_body%d.png");
             // No earlier snapshot may cover the new body; later ones draw the copy in it.
             if (photo) photo->clear(0, 0, 0, 0);
             bodyCopy->setTexture(pictureOf("Mackup_Use_body%d.png", Body_No));
@@ -820,10 +813,9 @@ void Mackup::releaseTool() {
 
 void Mackup::describeState(nlohmann::json& state) const {
     ActivityFrame::describeState(state);
-    auto point = [](engine::Vec2 p) { return nlohmann::json::array({p.x, p.y}); };
-    state["tapLocation"] = point(tapLocation);
-    state["panelTouchLocation"] = point(panelTouchLocation);
-    state["lastBrushPoint"] = point(lastBrushPoint);
+    state["tapLocation"] = makeover::jsonPoint(tapLocation);
+    state["panelTouchLocation"] = makeover::jsonPoint(panelTouchLocation);
+    state["lastBrushPoint"] = makeover::jsonPoint(lastBrushPoint);
     state["currentCategory"] = currentCategory;
     state["panelPage"] = panelPage;
     state["selectedItemTag"] = selectedItemTag;

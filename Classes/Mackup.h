@@ -7,6 +7,7 @@
 
 #include "ActivityFrame.h"
 #include "MackupTables.h"
+#include "SideList.h"
 
 namespace engine {
 class Layer;
@@ -15,7 +16,7 @@ class Sprite;
 }  // namespace engine
 class ScrollLayer;
 
-class Mackup : public makeover::ActivityFrame<Mackup> {
+class Mackup : public makeover::ActivityFrame<Mackup>, public makeover::SideListFrame {
 public:
     static constexpr int kCategories = makeover::kMackupCategories;
     static constexpr int kStripPages = 4;
@@ -108,9 +109,6 @@ public:
     engine::Sprite* panelToggle = nullptr;
 
     // The side panel: itemPages[c] holds the pages of category c, page 1 first.
-    engine::Sprite* sidePanel = nullptr;
-    engine::Sprite* pageUp = nullptr;
-    engine::Sprite* pageDown = nullptr;
     std::array<std::vector<engine::Layer*>, kCategories + 1> itemPages{};
     std::array<ScrollLayer*, kCategories + 1> itemScrollers{};
 

@@ -11,6 +11,23 @@ namespace makeover {
 
 constexpr int kMackupCategories = 11;
 
+// The studio's categories, in the order of its icons and of currentCategory;
+// a thumbnail's tag is its category's tagBase plus its item number.
+enum MakeupCategory : int {
+    kMakeupHair = 1,
+    kMakeupEyeBall,
+    kMakeupEyeLash,
+    kMakeupEyeShadow,
+    kMakeupEyeBrow,
+    kMakeupEyeLiner,
+    kMakeupBlush,
+    kMakeupLipstick,
+    kMakeupEarring,
+    kMakeupNecklace,
+    kMakeupBodyColour,
+};
+static_assert(kMakeupBodyColour == kMackupCategories);
+
 struct MackupCatalogueRow {
     int tagBase = 0;
     const char* picture = "";

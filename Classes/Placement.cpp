@@ -2,9 +2,14 @@
 
 #include "GameGlobals.h"
 #include "engine/core/Format.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 
 namespace makeover {
+
+engine::Size windowSize() {
+    return engine::Director::instance().windowSize();
+}
 
 engine::Vec2 scaleXY() {
     return {POSX, POSY};

@@ -13,6 +13,8 @@ class Sprite;
 
 namespace makeover {
 
+// The frame the game runs in, in pixels.
+engine::Size windowSize();
 // (POSX, POSY): the scale most pictures get.
 engine::Vec2 scaleXY();
 // A design point in the 768 x 1024 portrait space, multiplied by (POSX, POSY).

@@ -17,19 +17,12 @@
 
 namespace makeover {
 
-// create(): an allocation that yields null, every member starting at zero
-// (each class gives its members zero initialisers), the set-up, autorelease.
-// A failed set-up destroys the layer and gives null.
+// create(): the engine's create pattern (engine::Node::made), every member
+// starting at zero (each class gives its members zero initialisers). A failed
+// set-up destroys the layer and gives null.
 template <class T>
 T* createLayer() {
-    T* layer = new (std::nothrow) T();
-    if (!layer) return nullptr;
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::Node::made(new (std::nothrow) T());
 }
 
 // createScene(): a new scene with one new layer at z 0; null (logged) when the

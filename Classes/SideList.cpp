@@ -2,6 +2,7 @@
 
 #include "GameGlobals.h"
 #include "ItemApply.h"
+#include "Placement.h"
 #include "SceneFrame.h"
 #include "ScrollLayer.h"
 #include "engine/core/Format.h"
@@ -124,6 +125,101 @@ int scanThumbs(engine::Node* page, int lo, int hi, engine::Vec2 glPoint,
         if (!onHit(tag, thumb)) break;
     }
     return hits;
+}
+
+void chooseThumb(engine::Node* scene, engine::Node* thumb, int starZ, engine::Vec2 from, engine::Vec2 to) {
+    tapBounce(thumb);
+    starTrail(scene, starZ, from, to);
+    playTapSound();
+}
+
+void SideListFrame::placeSidePanel(engine::Node* scene, engine::Vec2 at, int z, bool shown) {
+    sidePanel = placeSprite(scene, "Mackup_SidePanel.png", "sidePanel", scaled(at.x, at.y), scaleXY(), z);
+    if (!shown) sidePanel->setVisible(false);
+}
+
+void SideListFrame::placePageArrows(engine::Node* scene, engine::Vec2 upAt, engine::Vec2 downAt,
+                                    engine::Vec2 scale, int z) {
+    pageUp = placeSprite(scene, "Mackup_PanleUp.png", "pageUp", scaled(upAt.x, upAt.y), scale, z);
+    pageUp->setOpacity(kArrowDimmed);
+    pageDown = placeSprite(scene, "Mackup_PanleDown.png", "pageDown", scaled(downAt.x, downAt.y), scale, z);
+    pageDown->setOpacity(kArrowEnabled);
+}
+
+void SideListFrame::showSideList(engine::Vec2 arrowScale) {
+    sidePanel->setVisible(true);
+    pageUp->setScale(arrowScale.x, arrowScale.y);
+    pageDown->setScale(arrowScale.x, arrowScale.y);
+}
+
+void SideListFrame::hideSideList() {
+    for (engine::Sprite* arrow : {pageUp, pageDown}) {
+        arrow->stopAllActions();
+        arrow->setScale(0);
+    }
+    sidePanel->setVisible(false);
+}
+
+void SideListFrame::rewindSideList() {
+    currentScreen = 1;
+    pageUp->setOpacity(kArrowDimmed);
+    pageDown->setOpacity(kArrowEnabled);
+}
+
+namespace {
+constexpr float kBodyListParkX = 1024;  // plain: the closed list waits off screen to the right
+}  // namespace
+
+void BodyColourList::placeBodyColourFrame(engine::Node* scene) {
+    placeSidePanel(scene, {700, 608.39f}, kSideListZ, false);
+    placePageArrows(scene, {722.4f, 950}, {722.4f, 270}, {0, 0}, kSideListZ);
+}
+
+void BodyColourList::buildBodyColourPages(engine::Node* scene, bool anchorPages) {
+    Catalogue colours = bodyColourCatalogue();
+    colours.anchorPages = anchorPages;
+    const std::vector<engine::Layer*> pages = buildCataloguePages(colours, "bodyPages");
+    for (std::size_t k = 0; k < pages.size() && k + 1 < std::size(bodyPages); ++k)
+        bodyPages[k + 1] = pages[k];
+    bodyScroller = makeSideScroller(scene, pages, 50 - iphone5_Pos, scaled(330, 250), kSideScrollerZ,
+                                    kBodyListParkX, "bodyScroller");
+}
+
+std::vector<engine::Layer*> BodyColourList::bodyPageList() const {
+    std::vector<engine::Layer*> pages;
+    for (int p = 1; p < static_cast<int>(std::size(bodyPages)) && bodyPages[p]; ++p)
+        pages.push_back(bodyPages[p]);
+    return pages;
+}
+
+void BodyColourList::openBodyColourList() {
+    showSideList({1, 1});
+    if (bodyScroller) bodyScroller->setToPage(1);
+}
+
+void BodyColourList::closeBodyColourList() {
+    hideSideList();
+    rewindSideList();
+    if (bodyScroller) bodyScroller->setPositionX(kBodyListParkX);
+}
+
+int BodyColourList::bodyColourArrowTap(engine::Vec2 point) {
+    return takeArrowTap(pageUp, pageDown, point, bodyScroller);
+}
+
+void BodyColourList::scanBodyColours(engine::Node* scene, engine::Vec2 tap, engine::Vec2 starTo,
+                                     const std::function<void(int tag)>& chosen) {
+    // Only a page the list has is scanned: a page step still pending when the
+    // list closed can leave currentScreen at 0.
+    scanThumbs(shownPage(bodyPageList()), kTagBase, kTagBase + 11, tap, [&](int tag, engine::Node* thumb) {
+        chosen(tag);
+        chooseThumb(scene, thumb, kSideScrollerZ, tap, starTo);
+        return true;
+    });
+}
+
+void BodyColourList::stepBodyColours(int delta, PageBounds bounds) {
+    stepPage(bodyScroller, delta, kPages, pageUp, pageDown, bounds);
 }
 
 }  // namespace makeover

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ZOrder.h"
 #include "engine/core/Geometry.h"
 
 namespace engine {
 class Layer;
 class Node;
+class Sprite;
 }  // namespace engine
 class ScrollLayer;
 
@@ -100,5 +102,64 @@ bool stepPage(ScrollLayer* scroller, int delta, int lastPage, engine::Node* page
 // the scan goes on. A null page is scanned as empty. Returns the hit count.
 int scanThumbs(engine::Node* page, int lo, int hi, engine::Vec2 glPoint,
                const std::function<bool(int tag, engine::Node* thumb)>& onHit);
+
+// A thumbnail taken from a list: it bounces, a star flies from the tap to
+// `to` (added to `scene` at `starZ`) and the tap sound plays.
+void chooseThumb(engine::Node* scene, engine::Node* thumb, int starZ, engine::Vec2 from, engine::Vec2 to);
+
+// The side list's panel and its two page arrows, kept as members of the scene
+// layer that derives from it (their node names are the member names).
+class SideListFrame {
+public:
+    engine::Sprite* sidePanel = nullptr;
+    engine::Sprite* pageUp = nullptr;
+    engine::Sprite* pageDown = nullptr;
+
+protected:
+    // The panel at the design point `at`; shown or hidden until the list opens.
+    void placeSidePanel(engine::Node* scene, engine::Vec2 at, int z, bool shown);
+    // The arrows at their design points, at `scale`; pageUp dimmed (page 1).
+    void placePageArrows(engine::Node* scene, engine::Vec2 upAt, engine::Vec2 downAt, engine::Vec2 scale,
+                         int z);
+    // The list opens: the panel shows and the arrows take `arrowScale`.
+    void showSideList(engine::Vec2 arrowScale);
+    // The list closes: the arrows' bounces stop (they would grow them back),
+    // the arrows shrink to nothing and the panel hides.
+    void hideSideList();
+    // Page 1 again: currentScreen 1, pageUp dimmed, pageDown enabled.
+    void rewindSideList();
+};
+
+// The body-colour list of the spa and the hair salon: the side list over the
+// eight colours on two pages, with its scroller.
+class BodyColourList : public SideListFrame {
+public:
+    static constexpr int kTagBase = 1300;  // a colour's thumbnail tag is 1300 + its number
+    static constexpr int kPages = 2;
+
+    engine::Layer* bodyPages[10] = {};
+    ScrollLayer* bodyScroller = nullptr;
+
+protected:
+    // The hidden panel and the shrunk arrows at kSideListZ of `scene`.
+    void placeBodyColourFrame(engine::Node* scene);
+    // The pages and their scroller at kSideScrollerZ, parked off screen.
+    void buildBodyColourPages(engine::Node* scene, bool anchorPages);
+
+    // Shown at page 1.
+    void openBodyColourList();
+    // Hidden, rewound to page 1 and parked (a slide under way goes on).
+    void closeBodyColourList();
+    // An arrow tap on the open list: +1 pageDown, -1 pageUp, 0 none (the
+    // scene then defers its SetNext or SetBack by 0.3 s).
+    int bodyColourArrowTap(engine::Vec2 point);
+    // The colours of the shown page under the GL point `tap`; the first hit
+    // is chosen (chooseThumb towards `starTo`) and `chosen` gets its tag.
+    void scanBodyColours(engine::Node* scene, engine::Vec2 tap, engine::Vec2 starTo,
+                         const std::function<void(int tag)>& chosen);
+    // SetNext (+1) or SetBack (-1) of the list.
+    void stepBodyColours(int delta, PageBounds bounds);
+    std::vector<engine::Layer*> bodyPageList() const;
+};
 
 }  // namespace makeover

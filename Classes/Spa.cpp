@@ -1,3 +1,13 @@
+// The face spa. Sections, in file order:
+//   set-up        init and the build steps it runs: face, dirt, photo copies,
+//                 tool sprites, water drops, the bottom panel, coverage points
+//   panel pages   Next_Tap/Prev_Tap, Reset, the eye blink
+//   pick-up and release
+//                 the touch, the page arrows, one pick-up and one release read
+//                 from the tool table (spa::tools() in SpaTables)
+//   the body-colour list and completion
+//   treatments    the drag step of each tool in hand
+//   dump          describeState
 #include "Spa.h"
 
 #include <algorithm>
@@ -5,6 +15,7 @@
 
 #include "Completion.h"
 #include "GameGlobals.h"
+#include "Indexed.h"
 #include "ItemApply.h"
 #include "PhotoErase.h"
 #include "Placement.h"
@@ -21,21 +32,20 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 
+namespace spa = makeover::spa;
 using makeover::indexedName;
 using makeover::placeSprite;
 using makeover::scaled;
 using makeover::scaleXY;
+using spa::SpriteMember;
 
 namespace {
 
-constexpr int kPanelZ = 100;    // the settings panel
-constexpr int kSideZ = 100000;  // the body-colour list's panel and arrows
-constexpr int kScrollerZ = 500000;
+constexpr int kSettingPanelZ = 100;
 constexpr int kOverlayZ = 15;
 constexpr int kDropZ = 10;
 constexpr int kPanelLayerZ = 10;
 constexpr int kArrowZ = 15;
-constexpr float kListParkX = 1024;  // plain: the closed list waits off screen to the right
 
 engine::Vec2 windowCentre() {
     const engine::Size w = engine::Director::instance().windowSize();
@@ -63,11 +73,7 @@ engine::Scene* Spa::createScene() {
 bool Spa::init() {
     if (!engine::Layer::init()) return false;
     engine::log("BodyNo %d", Body_No);
-    settingPanel = Setting_panel::create();
-    if (settingPanel) {
-        settingPanel->setName("settingPanel");
-        addChild(settingPanel, kPanelZ);
-    }
+    addSettingPanel(kSettingPanelZ);
     c = 1;
     buildFace();
     buildDirtPimplesAndHairs();
@@ -92,13 +98,7 @@ void Spa::buildFace() {
     glitter->setPosition(windowCentre());
     glitter->setScale(POSX, POSY);
 
-    sidePanel =
-        placeSprite(this, "Mackup_SidePanel.png", "sidePanel", scaled(700, 608.39f), scaleXY(), kSideZ);
-    sidePanel->setVisible(false);
-    pageUp = placeSprite(this, "Mackup_PanleUp.png", "pageUp", scaled(722.4f, 950), {0, 0}, kSideZ);
-    pageUp->setOpacity(makeover::kArrowDimmed);
-    pageDown = placeSprite(this, "Mackup_PanleDown.png", "pageDown", scaled(722.4f, 270), {0, 0}, kSideZ);
-    pageDown->setOpacity(makeover::kArrowEnabled);
+    placeBodyColourFrame(this);
 
     shadowSprite =
         placeSprite(this, "spa_char_shadow.png", "shadowSprite", scaled(375.51f, 341.78f), scaleXY(), 0);
@@ -306,13 +306,7 @@ void Spa::buildFaceDumy() {
 }
 
 void Spa::buildBodyColourList() {
-    makeover::Catalogue colours = makeover::bodyColourCatalogue();
-    colours.anchorPages = true;
-    const std::vector<engine::Layer*> pages = makeover::buildCataloguePages(colours, "bodyPages");
-    for (std::size_t k = 0; k < pages.size() && k + 1 < std::size(bodyPages); ++k)
-        bodyPages[k + 1] = pages[k];
-    bodyScroller = makeover::makeSideScroller(this, pages, 50 - iphone5_Pos, scaled(330, 250), kScrollerZ,
-                                              kListParkX, "bodyScroller");
+    buildBodyColourPages(this, true);
 }
 
 void Spa::applyTallScreen() {
@@ -386,22 +380,14 @@ void Spa::Reset() {
     }
     eraserBrush->setScale(designScale);
 
-    // The body-colour list closes; an arrow's bounce would grow it back.
-    pageUp->stopAllActions();
-    pageDown->stopAllActions();
-    pageUp->setScale(0);
-    pageDown->setScale(0);
-    sidePanel->setVisible(false);
-    currentScreen = 1;
-    pageUp->setOpacity(makeover::kArrowDimmed);
-    pageDown->setOpacity(makeover::kArrowEnabled);
+    // The body-colour list closes; no page step of it still under way may
+    // show it again.
     if (bodyScroller) {
-        // Nor may a page step of the list still under way show it again.
         bodyScroller->stopAllActions();
         MAKEOVER_CANCEL(SetNext);
         MAKEOVER_CANCEL(SetBack);
-        bodyScroller->setPositionX(kListParkX);
     }
+    closeBodyColourList();
 
     bodyColorThumb->setTag(0);
     dumyCount = 0;
@@ -456,7 +442,8 @@ engine::FiniteAction* emptyAndHold() {
     return engine::Sequence::create({engine::ScaleTo::create(0, 0), engine::ScaleTo::create(0.2f, 0)});
 }
 
-const engine::Vec2 kEraserParked{-200, -200};  // plain: off screen between tools
+const engine::Vec2 kEraserParked{-200, -200};       // plain: off screen between tools
+const engine::Vec2 kParticleParked{102100, -1542};  // plain: far out of the window
 
 }  // namespace
 
@@ -478,23 +465,17 @@ bool Spa::onTouchBegan(engine::Touch* touch) {
 
 // The first thumbnail under the touch that takes it, in the panel's order of tests.
 int Spa::toolUnderTouch() const {
-    auto hit = [this](const engine::Node* node) {
-        return node->boundingBox().containsPoint(panelTouchLocation);
+    auto hit = [this](SpriteMember member) {
+        return member && (this->*member)->boundingBox().containsPoint(panelTouchLocation);
     };
-    if (hit(soapThumb) && isIdle(soapThumb)) return kSoap;
-    if (hit(showerThumb)) return kShower;
-    if (hit(towelThumb) && isIdle(towelThumb)) return kTowel;
-    if ((hit(brush1Thumb) || hit(mask1Thumb)) && isIdle(brush1Thumb)) return kMask1;
-    if ((hit(brush2Thumb) || hit(mask2Thumb)) && isIdle(brush2Thumb)) return kMask2;
-    if ((hit(brush3Thumb) || hit(mask3Thumb)) && isIdle(brush3Thumb)) return kMask3;
-    if (hit(tweezersThumb)) return kTweezers;
-    if (hit(pimpleToolThumb)) return kPimpleTool;
-    if (hit(cucumber1Thumb) && cucumber1Thumb->tag() != 1) return kCucumber1;
-    if (hit(cucumber2Thumb) && cucumber2Thumb->tag() != 1) return kCucumber2;
-    if (hit(steamerThumb)) return kSteamer;
-    if (hit(leftEyePadThumb)) return kLeftEyePad;
-    if (hit(rightEyePadThumb)) return kRightEyePad;
-    if (hit(bodyColorThumb) && bodyColorThumb->tag() != 1) return kBodyColour;
+    for (const spa::ToolRow& row : spa::tools()) {
+        if (!hit(row.thumb) && !hit(row.bowl)) continue;
+        const engine::Sprite* thumb = this->*row.thumb;
+        if (row.guard == spa::TakeGuard::kIdle && !isIdle(thumb)) continue;
+        if (row.guard == spa::TakeGuard::kNotLaid && thumb->tag() == 1) continue;
+        return row.tool;
+    }
+    if (hit(&Spa::bodyColorThumb) && bodyColorThumb->tag() != 1) return kBodyColour;
     return kNoTool;
 }
 
@@ -540,7 +521,7 @@ void Spa::pageArrow(bool next) {
 }
 
 void Spa::setStep(int flag) {
-    stepDone[flag] = true;
+    makeover::at(stepDone, flag) = true;
     level_complite();
 }
 
@@ -552,147 +533,76 @@ void Spa::startToolLoop(const char* file) {
     loopSoundOn = 1;
 }
 
+// A tool comes into the hand at the touch, as its row says.
 void Spa::pickUp(int tool) {
+    if (tool == kBodyColour) {
+        takeBodyColourList();
+        return;
+    }
+    const spa::ToolRow* found = spa::toolRow(tool);
+    if (!found) return;
+    const spa::ToolRow& row = *found;
     const float ds = designScale;
-    switch (tool) {
-        case kSoap:
-            setStep(1);
-            eraserBrush->setScale(ds);
-            StopeEyeBlink();
-            dumyCount = 0;
-            makeover::playTapSound();
-            soapSprite->stopAllActions();
-            soapSprite->setPosition(touchLocation);
-            soapSprite->setScale(POSX, POSY);
-            soapThumb->setTexture("Soap_Thumb2.png");
-            selectedTool = kSoap;
-            soapSprite->setLocalZ(25);
+    engine::Sprite* sprite = this->*row.sprite;
+    engine::Sprite* thumb = this->*row.thumb;
+    engine::ParticleSystem* particle = row.particle ? this->*row.particle : nullptr;
+
+    if (row.step != 0) setStep(row.step);
+    if (row.eraser > 0) eraserBrush->setScale(ds * row.eraser);
+    if (row.closesEyes) StopeEyeBlink();
+    if (row.restartsCount) dumyCount = 0;
+    if (row.silences) engine::Audio::instance().stopAllEffects();
+    makeover::playTapSound();
+    if (row.loop) startToolLoop(row.loop);
+
+    if (row.growPeak > 0) {
+        sprite->setPosition(touchLocation);
+        sprite->runAction(growTo(ds * row.growPeak, ds));
+    } else {
+        // No busy guard on the shower's thumbnail: the last release may still
+        // be shrinking the tool and regrowing the thumbnail, which would undo
+        // the scales set here at once.
+        sprite->stopAllActions();
+        if (row.thumbOut == spa::ThumbOut::kHidden) thumb->stopAllActions();
+        sprite->setPosition(touchLocation);
+        sprite->setScale(POSX, POSY);
+    }
+    if (row.bowl) (this->*row.bowl)->runAction(growTo(ds, ds));
+    if (particle) {
+        particle->setPosition(touchLocation.x + row.particleOffset.x * POSX,
+                              touchLocation.y + row.particleOffset.y * POSY);
+        if (row.particleUse == spa::ParticleUse::kShown) particle->setVisible(true);
+    }
+    switch (row.thumbOut) {
+        case spa::ThumbOut::kPicture:
+            thumb->setTexture(row.thumbInHand);
             break;
-        case kShower: {
-            eraserBrush->setScale(ds);
-            StopeEyeBlink();
-            dumyCount = 0;
-            makeover::playTapSound();
-            startToolLoop("p1_p2_p4_shower.mp3");
-            // Its thumbnail has no busy guard: the last release may still be
-            // shrinking the shower and regrowing the thumbnail, which would
-            // undo the scales set here at once.
-            showerSprite->stopAllActions();
-            showerThumb->stopAllActions();
-            showerSprite->setPosition(touchLocation);
-            showerSprite->setScale(POSX, POSY);
-            showerParticle->setPosition(showerSprite->position().x - 20 * POSX,
-                                        showerSprite->position().y + 20 * POSY);
-            showerThumb->setScale(0);
-            selectedTool = kShower;
-            showerSprite->setLocalZ(50);
-            showerParticle->setLocalZ(49);
-            static constexpr int kShowerFlag[] = {0, 2, 5, 8, 11};
-            if (washGroup >= 1 && washGroup <= 4) setStep(kShowerFlag[washGroup]);
+        case spa::ThumbOut::kHidden:
+            thumb->setScale(0);
             break;
-        }
-        case kTowel: {
-            eraserBrush->setScale(ds);
-            StopeEyeBlink();
-            dumyCount = 0;
-            makeover::playTapSound();
-            towelSprite->setPosition(touchLocation);
-            towelSprite->runAction(growTo(ds * 1.2f, ds));
-            towelThumb->runAction(engine::Sequence::create(
+        case spa::ThumbOut::kShrinks:
+            thumb->runAction(engine::Sequence::create(
                 {engine::ScaleTo::create(0.1f, 0), engine::DelayTime::create(0.2f)}));
-            selectedTool = kTowel;
-            towelSprite->setLocalZ(50);
-            static constexpr int kTowelFlag[] = {0, 3, 6, 9, 12, 20};
-            if (washGroup >= 1 && washGroup <= 5) setStep(kTowelFlag[washGroup]);
             break;
-        }
-        case kMask1:
-        case kMask2:
-        case kMask3: {
-            const int n = tool - kMask1;
-            engine::Sprite* const brushes[] = {brush1Sprite, brush2Sprite, brush3Sprite};
-            engine::Sprite* const bowls[] = {mask1Thumb, mask2Thumb, mask3Thumb};
-            engine::Sprite* const brushThumbs[] = {brush1Thumb, brush2Thumb, brush3Thumb};
-            setStep(4 + 3 * n);
-            eraserBrush->setScale(ds * 0.7f);
-            StopeEyeBlink();
-            // Masks 1 and 3 silence whatever still plays; mask 2 does not.
-            if (tool != kMask2) engine::Audio::instance().stopAllEffects();
-            makeover::playTapSound();
-            brushes[n]->setPosition(touchLocation);
-            brushes[n]->runAction(growTo(ds * 1.2f, ds));
-            bowls[n]->runAction(growTo(ds, ds));
-            brushThumbs[n]->runAction(emptyAndHold());
-            selectedTool = tool;
-            brushes[n]->setLocalZ(20);
+        case spa::ThumbOut::kEmptied:
+            thumb->runAction(emptyAndHold());
             break;
-        }
-        case kTweezers:
-        case kPimpleTool:
-        case kCucumber1:
-        case kCucumber2:
-        case kSteamer: {
-            struct Row {
-                int flag;
-                engine::Sprite* sprite;
-                engine::Sprite* thumb;
-                float eraser;  // of designScale; 0 leaves the brush as it is
-                int z;
-            };
-            const Row rows[] = {
-                {15, tweezersSprite, tweezersThumb, 0.3f, 20},
-                {16, pimpleToolSprite, pimpleToolThumb, 0.3f, 20},
-                {17, cucumber1Sprite, cucumber1Thumb, 0, 51},
-                {18, cucumber2Sprite, cucumber2Thumb, 0, 51},
-                {19, steamerSprite, steamerThumb, 1, 19},
-            };
-            const Row& row = rows[tool - kTweezers];
-            setStep(row.flag);
-            if (row.eraser > 0) eraserBrush->setScale(ds * row.eraser);
-            StopeEyeBlink();
-            makeover::playTapSound();
-            row.sprite->setPosition(touchLocation);
-            row.sprite->runAction(growTo(ds, ds));
-            if (tool == kSteamer) {
-                steamParticle->setPosition(touchLocation.x, touchLocation.y + 50 * POSY);
-                steamParticle->setVisible(true);
-            }
-            row.thumb->runAction(emptyAndHold());
-            selectedTool = tool;
-            row.sprite->setLocalZ(row.z);
-            if (tool == kSteamer) steamParticle->setLocalZ(20);
-            break;
-        }
-        case kRightEyePad:
-        case kLeftEyePad: {
-            const bool left = tool == kLeftEyePad;
-            engine::Sprite* pad = left ? leftEyePadSprite : rightEyePadSprite;
-            setStep(left ? 13 : 14);
-            makeover::playTapSound();
-            pad->setPosition(touchLocation);
-            pad->runAction(growTo(ds * 1.2f, ds));
-            (left ? leftEyePadThumb : rightEyePadThumb)->runAction(emptyAndHold());
-            selectedTool = tool;
-            pad->setLocalZ(20);
-            break;
-        }
-        case kBodyColour:
-            makeover::playTapSound();
-            bodyColorThumb->runAction(growTo(ds * 0.8f, ds));
-            bodyColorThumb->setTag(1);
-            openBodyColourList();
-            selectedTool = kBodyColour;
-            break;
-        default:
-            break;
+    }
+    selectedTool = tool;
+    sprite->setLocalZ(row.z);
+    if (particle) particle->setLocalZ(row.particleZ);
+    if (row.washSteps) {
+        if (const int step = (*row.washSteps)[washGroup]) setStep(step);
     }
 }
 
-void Spa::openBodyColourList() {
-    sidePanel->setVisible(true);
-    pageUp->setScale(1);
-    pageDown->setScale(1);
-    if (bodyScroller) bodyScroller->setToPage(1);
+// The body-colour thumbnail opens its list in place of a tool.
+void Spa::takeBodyColourList() {
+    makeover::playTapSound();
+    bodyColorThumb->runAction(growTo(designScale * 0.8f, designScale));
+    bodyColorThumb->setTag(1);
+    openBodyColourList();
+    selectedTool = kBodyColour;
 }
 
 void Spa::onTouchMoved(engine::Touch* touch) {
@@ -742,7 +652,7 @@ void Spa::onTouchEnded(engine::Touch* touch) {
     engine::log("FaceDumy[%d]->setPosition(Vec2(POSX*%0.2f,POSY*%0.2f));", c, shadowSprite->position().x,
                 shadowSprite->position().y);
     ++c;
-    if (selectedTool >= kSoap && selectedTool <= kLeftEyePad)
+    if (spa::toolRow(selectedTool))
         releaseTool();
     else if (selectedTool == kBodyColour)
         serveBodyColourList();
@@ -774,95 +684,38 @@ void Spa::clearCoverage() {
     for (int k = 1; k <= spa::kFaceDumyCount; ++k) FaceDumy[k]->setTag(0);
 }
 
+// The tool in hand goes back to its thumbnail, as its row says; the eyes blink again.
 void Spa::releaseTool() {
+    const spa::ToolRow* found = spa::toolRow(selectedTool);
+    if (!found) return;
+    const spa::ToolRow& row = *found;
     auto& audio = engine::Audio::instance();
-    const int loopId = static_cast<int>(loopSoundId);
-    switch (selectedTool) {
-        case kSoap:
-            audio.stopEffect(loopId);
-            clearCoverage();
+    if (row.parksEraser) eraserBrush->setPosition(kEraserParked);
+    switch (row.loopEnd) {
+        case spa::LoopEnd::kLeave:
+            break;
+        case spa::LoopEnd::kStop:
+            audio.stopEffect(static_cast<int>(loopSoundId));
+            break;
+        case spa::LoopEnd::kEnd:
+            audio.stopEffect(static_cast<int>(loopSoundId));
             loopSoundOn = 0;
-            eraserBrush->setPosition(kEraserParked);
-            soapOverlay->setTag(0);
-            selectedTool = kNoTool;
-            returnTool(soapSprite, soapThumb);
-            soapThumb->runAction(engine::Sequence::create(
-                {engine::DelayTime::create(0.15f), engine::Animate::create({"Soap_Thumb1.png"}, 0.1f)}));
             break;
-        case kShower:
-            audio.stopEffect(loopId);
-            clearCoverage();
-            eraserBrush->setPosition(kEraserParked);
+        case spa::LoopEnd::kEndSteam:
+            audio.stopEffect(loopSoundOn);
             loopSoundOn = 0;
-            selectedTool = kNoTool;
-            showerParticle->setPosition(102100, -1542);
-            returnTool(showerSprite, showerThumb);
             break;
-        case kTowel:
-            eraserBrush->setPosition(kEraserParked);
-            audio.stopEffect(loopId);
-            selectedTool = kNoTool;
-            loopSoundOn = 0;
-            returnTool(towelSprite, towelThumb);
-            break;
-        case kMask1:
-        case kMask2:
-        case kMask3: {
-            const int n = selectedTool - kMask1;
-            engine::Sprite* const brushes[] = {brush1Sprite, brush2Sprite, brush3Sprite};
-            engine::Sprite* const brushThumbs[] = {brush1Thumb, brush2Thumb, brush3Thumb};
-            engine::Sprite* const overlays[] = {mask1Overlay, mask2Overlay, mask3Overlay};
-            audio.stopEffect(loopId);
-            clearCoverage();
-            selectedTool = kNoTool;
-            eraserBrush->setPosition(kEraserParked);
-            loopSoundOn = 0;
-            returnTool(brushes[n], brushThumbs[n]);
-            overlays[n]->setTag(0);
-            break;
-        }
-        case kTweezers:
-            eraserBrush->setPosition(kEraserParked);
-            audio.stopEffect(loopId);
-            selectedTool = kNoTool;
-            loopSoundOn = 0;
-            returnTool(tweezersSprite, tweezersThumb);
-            break;
-        case kPimpleTool:
-        case kCucumber1:
-        case kCucumber2: {
-            engine::Sprite* sprite = selectedTool == kPimpleTool  ? pimpleToolSprite
-                                     : selectedTool == kCucumber1 ? cucumber1Sprite
-                                                                  : cucumber2Sprite;
-            engine::Sprite* thumb = selectedTool == kPimpleTool  ? pimpleToolThumb
-                                    : selectedTool == kCucumber1 ? cucumber1Thumb
-                                                                 : cucumber2Thumb;
-            eraserBrush->setPosition(kEraserParked);
-            audio.stopEffect(loopId);
-            selectedTool = kNoTool;
-            returnTool(sprite, thumb);
-            break;
-        }
-        case kSteamer: {
-            eraserBrush->setPosition(kEraserParked);
-            audio.stopEffect(loopSoundOn);  // the steamer keeps its loop's id here
-            loopSoundOn = 0;
-            selectedTool = kNoTool;
-            steamParticle->setVisible(false);
-            // Taken from world into the panel's space, and that from world into the layer's.
-            returnTool(steamerSprite, steamerThumb, true);
-            break;
-        }
-        case kRightEyePad:
-        case kLeftEyePad: {
-            const bool left = selectedTool == kLeftEyePad;
-            selectedTool = kNoTool;
-            returnTool(left ? leftEyePadSprite : rightEyePadSprite,
-                       left ? leftEyePadThumb : rightEyePadThumb);
-            break;
-        }
-        default:
-            return;
+    }
+    if (row.clearsCoverage) clearCoverage();
+    if (row.overlay) (this->*row.overlay)->setTag(0);
+    if (row.particleUse == spa::ParticleUse::kFollows) (this->*row.particle)->setPosition(kParticleParked);
+    if (row.particleUse == spa::ParticleUse::kShown) (this->*row.particle)->setVisible(false);
+    selectedTool = kNoTool;
+    engine::Sprite* thumb = this->*row.thumb;
+    returnTool(this->*row.sprite, thumb, row.throughWorld);
+    if (row.thumbBack) {
+        thumb->runAction(engine::Sequence::create(
+            {engine::DelayTime::create(0.15f), engine::Animate::create({row.thumbBack}, 0.1f)}));
     }
     EyeBlink();
 }
@@ -871,52 +724,46 @@ void Spa::releaseTool() {
 
 // While the list is open every touch end serves it: its arrows, else its thumbnails.
 void Spa::serveBodyColourList() {
-    const int turn = makeover::takeArrowTap(pageUp, pageDown, touchLocation, bodyScroller);
+    const int turn = bodyColourArrowTap(touchLocation);
     if (turn > 0) MAKEOVER_DEFER(SetNext, 0.3);
     if (turn < 0) MAKEOVER_DEFER(SetBack, 0.3);
     if (turn != 0) return;
-    const std::vector<engine::Layer*> pages{bodyPages[1], bodyPages[2]};
-    makeover::scanThumbs(makeover::shownPage(pages), 1300, 1311, tapLocation,
-                         [this](int tag, engine::Node* thumb) {
-                             selectedItemTag = tag;
-                             engine::log("Body No %d", tag - 1300);
-                             makeover::tapBounce(thumb);
-                             const engine::Vec2 body = bodySprite->position();
-                             makeover::starTrail(this, kScrollerZ, tapLocation, {body.x, body.y + 150});
-                             makeover::playTapSound();
-                             MAKEOVER_DEFER(SetObject, 0.5);
-                             return true;
-                         });
+    const engine::Vec2 body = bodySprite->position();
+    scanBodyColours(this, tapLocation, {body.x, body.y + 150}, [this](int tag) {
+        selectedItemTag = tag;
+        engine::log("Body No %d", tag - kTagBase);
+        MAKEOVER_DEFER(SetObject, 0.5);
+    });
 }
 
 void Spa::SetNext() {
-    makeover::stepPage(bodyScroller, +1, 2, pageUp, pageDown);
+    stepBodyColours(+1, makeover::PageBounds::Guarded);
 }
 
 void Spa::SetBack() {
-    makeover::stepPage(bodyScroller, -1, 2, pageUp, pageDown);
+    stepBodyColours(-1, makeover::PageBounds::Guarded);
 }
 
 // The colour of the last tapped thumbnail: body, its photo copy and the closed eyes.
 void Spa::SetObject() {
-    if (selectedItemTag <= 1300 || selectedItemTag > 1399) return;
-    Body_No = selectedItemTag - 1300;
+    if (selectedItemTag <= kTagBase || selectedItemTag > kTagBase + 99) return;
+    Body_No = selectedItemTag - kTagBase;
     makeover::playSparkleSound();
     const engine::Vec2 body = bodySprite->position();
-    makeover::sparkleBurst(this, 200, {body.x, body.y + 150});
+    makeover::sparkleBurst(this, makeover::kBodySparkleZ, {body.x, body.y + 150});
     const std::string picture = engine::format("Mackup_Use_body%d.png", Body_No);
     bodySprite->setTexture(picture);
     bodyCopy->setTexture(picture);
     eyeCloseSprite->setTexture(engine::format("Eye_close%d.png", Body_No));
-    if (!stepDone[21]) setStep(21);
+    if (!stepDone[spa::kStepBodyColour]) setStep(spa::kStepBodyColour);
 }
 
 // Once all 21 steps are done, once per visit: the panel opens with its Level
 // pulse and the visit is counted.
 void Spa::level_complite() {
-    const int done = makeover::countDone(stepDone, 1, 21);
+    const int done = makeover::countDone(stepDone, 1, spa::kStepCount);
     engine::log("teeemp %d", done);
-    if (done != 21 || levelDone) return;
+    if (done != spa::kStepCount || levelDone) return;
     levelDone = true;
     if (settingPanel) settingPanel->OpenSettingPanel();
     makeover::addLevelComplet();
@@ -941,7 +788,10 @@ void Spa::setVoice() {
 
 namespace {
 
-constexpr int kFinishZ = 1000;
+// Where the stars of a finished treatment burst, unless it finishes on an eye.
+engine::Vec2 finishPoint() {
+    return scaled(365, 615);
+}
 
 engine::Rect designBox(const spa::DesignBox& box) {
     return {box.x * POSX, box.y * POSY, box.w * POSX, box.h * POSY};
@@ -970,11 +820,8 @@ void Spa::Photo_Init() {
         copies.push_back(strayHairCopies[i]);
     }
     makeover::snapshotInto(photo, copies);
-    engine::Sprite* overlay = selectedTool == kSoap    ? soapOverlay
-                              : selectedTool == kMask1 ? mask1Overlay
-                              : selectedTool == kMask2 ? mask2Overlay
-                              : selectedTool == kMask3 ? mask3Overlay
-                                                       : nullptr;
+    const spa::ToolRow* row = spa::toolRow(selectedTool);
+    engine::Sprite* overlay = row && row->overlay ? this->*row->overlay : nullptr;
     if (overlay) {
         overlay->setVisible(true);
         overlay->setBlend({engine::BlendFactor::OneMinusDstAlpha, engine::BlendFactor::One});
@@ -987,7 +834,7 @@ void Spa::treatmentFinish(engine::Vec2 at) {
     engine::ParticleSystem* stars = engine::ParticleSystem::create("complete_star_running_particle.plist");
     stars->setPosition(at);
     stars->setScale(designScale);
-    addChild(stars, kFinishZ);
+    addChild(stars, makeover::kSparkleZ);
 }
 
 // At most one new coverage point a step: the lowest one the box meets.
@@ -1034,7 +881,7 @@ void Spa::soapStep(engine::Touch* touch) {
     if (dumyCount >= 40 && dumyCount <= 45) {
         dumyCount = 72;
         level_complite();
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
         if (photo) photo->clear(0, 0, 0, 0);
         soapOverlay->setVisible(true);
     }
@@ -1066,7 +913,7 @@ void Spa::maskStep(engine::Touch* touch, int mask) {
     loopWhileOnFace(eraserBrush, "applying_mask.mp3");
     if (dumyCount >= 40 && dumyCount <= 45) {
         dumyCount = 72;
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
         if (photo) photo->clear(0, 0, 0, 0);
         overlay->setVisible(true);
     }
@@ -1093,7 +940,8 @@ void Spa::showerStep(engine::Touch* touch) {
     if (washGroup >= 1 && washGroup <= 4) {
         engine::Sprite* const dirts[] = {dirtSprite, dirt1Sprite, dirt2Sprite, dirt3Sprite};
         engine::Sprite* const copies[] = {dirtCopy, dirt1Copy, dirt2Copy, dirt3Copy};
-        static constexpr int kFirstStep[] = {1, 4, 7, 10};
+        static constexpr int kFirstStep[] = {spa::kStepSoap, spa::kStepMask1, spa::kStepMask2,
+                                             spa::kStepMask3};
         dirt = dirts[washGroup - 1];
         copy = copies[washGroup - 1];
         if (dirt->opacity() > 50 && stepDone[kFirstStep[washGroup - 1]]) {
@@ -1112,7 +960,7 @@ void Spa::showerStep(engine::Touch* touch) {
             copy->setOpacity(0);
         }
         if (photo) photo->clear(0, 0, 0, 0);
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
     }
 }
 
@@ -1134,7 +982,7 @@ void Spa::towelStep() {
     }
     if (dropCount == 10) {
         dropCount = 11;
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
     }
 }
 
@@ -1157,7 +1005,7 @@ void Spa::tweezersStep() {
     }
     if (pluckedCount == 10) {
         pluckedCount = 0;
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
     }
 }
 
@@ -1174,7 +1022,7 @@ void Spa::pimpleToolStep() {
         pimple->setVisible(false);
         if (++pimpleCount == 10) {
             pimpleCount = 0;
-            treatmentFinish(scaled(365, 615));
+            treatmentFinish(finishPoint());
         }
     }
 }
@@ -1266,7 +1114,7 @@ void Spa::steamerStep() {
             takeSliceOff(2, true);
     }
     if (cucumber1Eye == 0 && cucumber2Eye == 0 && dropOpacity(waterDrops, 1) == 255) {
-        treatmentFinish(scaled(365, 615));
+        treatmentFinish(finishPoint());
         waterDrops[1]->setOpacity(254);
     }
 }
@@ -1290,11 +1138,12 @@ void Spa::takeSliceOff(int slice, bool fromRightEye) {
     makeover::playEffectOnce("cucumber.mp3");
 }
 
+// ---- Dump ----
+
 void Spa::describeState(nlohmann::json& state) const {
-    auto point = [](engine::Vec2 p) { return nlohmann::json{p.x, p.y}; };
-    state["touchLocation"] = point(touchLocation);
-    state["tapLocation"] = point(tapLocation);
-    state["panelTouchLocation"] = point(panelTouchLocation);
+    state["touchLocation"] = makeover::jsonPoint(touchLocation);
+    state["tapLocation"] = makeover::jsonPoint(tapLocation);
+    state["panelTouchLocation"] = makeover::jsonPoint(panelTouchLocation);
     state["panelPage"] = panelPage;
     state["washGroup"] = washGroup;
     state["cucumber1Eye"] = cucumber1Eye;

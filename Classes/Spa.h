@@ -4,6 +4,7 @@
 // Members keep the names the dumps and the tests know them by; the tables of
 // positions are in SpaTables.h.
 #include "ActivityFrame.h"
+#include "SideList.h"
 
 namespace engine {
 class Layer;
@@ -13,7 +14,7 @@ class Sprite;
 }  // namespace engine
 class ScrollLayer;
 
-class Spa : public makeover::ActivityFrame<Spa> {
+class Spa : public makeover::ActivityFrame<Spa>, public makeover::BodyColourList {
 public:
     static engine::Scene* createScene();
     bool init() override;
@@ -154,11 +155,6 @@ public:
     engine::Sprite* panelStrip = nullptr;
     engine::Sprite* panelNext = nullptr;
     engine::Sprite* panelPrev = nullptr;
-    engine::Layer* bodyPages[10] = {};
-    ScrollLayer* bodyScroller = nullptr;
-    engine::Sprite* sidePanel = nullptr;
-    engine::Sprite* pageUp = nullptr;
-    engine::Sprite* pageDown = nullptr;
 
 private:
     // Set-up steps, in the order init runs them.
@@ -179,7 +175,7 @@ private:
     void pickUp(int tool);
     void setStep(int flag);
     void startToolLoop(const char* file);
-    void openBodyColourList();
+    void takeBodyColourList();
     void releaseTool();
     void returnTool(engine::Sprite* sprite, engine::Sprite* thumb, bool throughWorld = false);
     void clearCoverage();

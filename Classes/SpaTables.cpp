@@ -2,7 +2,7 @@
 
 #include "Spa.h"
 
-namespace spa {
+namespace makeover::spa {
 
 const DesignPoint kPimples[10] = {
     {258.27f, 476.99f}, {346.12f, 683.17f}, {421.44f, 687.71f}, {512.86f, 453.65f}, {360.6f, 326.78f},
@@ -125,9 +125,149 @@ const std::vector<SpriteMember>& slideOutItems(int page) {
     return page >= 1 && page <= 7 ? pages[page] : pages[0];
 }
 
+namespace {
+
+constexpr WashSteps kShowerSteps = {
+    0, kStepShowerAfterSoap, kStepShowerAfterMask1, kStepShowerAfterMask2, kStepShowerAfterMask3, 0};
+constexpr WashSteps kTowelSteps = {0,
+                                   kStepTowelAfterSoap,
+                                   kStepTowelAfterMask1,
+                                   kStepTowelAfterMask2,
+                                   kStepTowelAfterMask3,
+                                   kStepTowelAfterSteam};
+
+ToolRow mask(int tool, SpriteMember brush, SpriteMember brushThumb, SpriteMember bowl, int step,
+             SpriteMember overlay, bool silences) {
+    return {.tool = tool,
+            .sprite = brush,
+            .thumb = brushThumb,
+            .bowl = bowl,
+            .guard = TakeGuard::kIdle,
+            .step = step,
+            .eraser = 0.7f,
+            .silences = silences,
+            .growPeak = 1.2f,
+            .z = 20,
+            .overlay = overlay,
+            .clearsCoverage = true};
+}
+
+ToolRow eyePad(int tool, SpriteMember pad, SpriteMember thumb, int step) {
+    return {.tool = tool,
+            .sprite = pad,
+            .thumb = thumb,
+            .step = step,
+            .closesEyes = false,
+            .growPeak = 1.2f,
+            .z = 20,
+            .parksEraser = false,
+            .loopEnd = LoopEnd::kLeave};
+}
+
+ToolRow cucumber(int tool, SpriteMember slice, SpriteMember thumb, int step) {
+    return {.tool = tool,
+            .sprite = slice,
+            .thumb = thumb,
+            .guard = TakeGuard::kNotLaid,
+            .step = step,
+            .growPeak = 1,
+            .z = 51,
+            .loopEnd = LoopEnd::kStop};
+}
+
+}  // namespace
+
+const std::vector<ToolRow>& tools() {
+    static const std::vector<ToolRow> rows{
+        {.tool = Spa::kSoap,
+         .sprite = &Spa::soapSprite,
+         .thumb = &Spa::soapThumb,
+         .guard = TakeGuard::kIdle,
+         .step = kStepSoap,
+         .eraser = 1,
+         .restartsCount = true,
+         .thumbOut = ThumbOut::kPicture,
+         .thumbInHand = "Soap_Thumb2.png",
+         .thumbBack = "Soap_Thumb1.png",
+         .z = 25,
+         .overlay = &Spa::soapOverlay,
+         .clearsCoverage = true},
+        {.tool = Spa::kShower,
+         .sprite = &Spa::showerSprite,
+         .thumb = &Spa::showerThumb,
+         .washSteps = &kShowerSteps,
+         .eraser = 1,
+         .restartsCount = true,
+         .loop = "p1_p2_p4_shower.mp3",
+         .thumbOut = ThumbOut::kHidden,
+         .z = 50,
+         .particle = &Spa::showerParticle,
+         .particleUse = ParticleUse::kFollows,
+         .particleOffset = {-20, 20},
+         .particleZ = 49,
+         .clearsCoverage = true},
+        {.tool = Spa::kTowel,
+         .sprite = &Spa::towelSprite,
+         .thumb = &Spa::towelThumb,
+         .guard = TakeGuard::kIdle,
+         .washSteps = &kTowelSteps,
+         .eraser = 1,
+         .restartsCount = true,
+         .growPeak = 1.2f,
+         .thumbOut = ThumbOut::kShrinks,
+         .z = 50},
+        mask(Spa::kMask1, &Spa::brush1Sprite, &Spa::brush1Thumb, &Spa::mask1Thumb, kStepMask1,
+             &Spa::mask1Overlay, true),
+        // Mask 2 leaves whatever still plays.
+        mask(Spa::kMask2, &Spa::brush2Sprite, &Spa::brush2Thumb, &Spa::mask2Thumb, kStepMask2,
+             &Spa::mask2Overlay, false),
+        mask(Spa::kMask3, &Spa::brush3Sprite, &Spa::brush3Thumb, &Spa::mask3Thumb, kStepMask3,
+             &Spa::mask3Overlay, true),
+        {.tool = Spa::kTweezers,
+         .sprite = &Spa::tweezersSprite,
+         .thumb = &Spa::tweezersThumb,
+         .step = kStepTweezers,
+         .eraser = 0.3f,
+         .growPeak = 1,
+         .z = 20},
+        {.tool = Spa::kPimpleTool,
+         .sprite = &Spa::pimpleToolSprite,
+         .thumb = &Spa::pimpleToolThumb,
+         .step = kStepPimpleTool,
+         .eraser = 0.3f,
+         .growPeak = 1,
+         .z = 20,
+         .loopEnd = LoopEnd::kStop},
+        cucumber(Spa::kCucumber1, &Spa::cucumber1Sprite, &Spa::cucumber1Thumb, kStepCucumber1),
+        cucumber(Spa::kCucumber2, &Spa::cucumber2Sprite, &Spa::cucumber2Thumb, kStepCucumber2),
+        {.tool = Spa::kSteamer,
+         .sprite = &Spa::steamerSprite,
+         .thumb = &Spa::steamerThumb,
+         .step = kStepSteamer,
+         .eraser = 1,
+         .growPeak = 1,
+         .z = 19,
+         .particle = &Spa::steamParticle,
+         .particleUse = ParticleUse::kShown,
+         .particleOffset = {0, 50},
+         .particleZ = 20,
+         .loopEnd = LoopEnd::kEndSteam,
+         .throughWorld = true},
+        eyePad(Spa::kLeftEyePad, &Spa::leftEyePadSprite, &Spa::leftEyePadThumb, kStepLeftEyePad),
+        eyePad(Spa::kRightEyePad, &Spa::rightEyePadSprite, &Spa::rightEyePadThumb, kStepRightEyePad),
+    };
+    return rows;
+}
+
+const ToolRow* toolRow(int tool) {
+    for (const ToolRow& row : tools())
+        if (row.tool == tool) return &row;
+    return nullptr;
+}
+
 int washGroupOf(int page) {
     if (page >= 1 && page <= 4) return page;
     return page == 6 ? 5 : 0;
 }
 
-}  // namespace spa
+}  // namespace makeover::spa

@@ -21,9 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::string error;
-    const auto options = makeover::parseOptions(static_cast<int>(args.size()), argv.data(), error);
-    if (!options && error.empty()) __builtin_trap();
+    const auto options = makeover::parseOptions(static_cast<int>(args.size()), argv.data());
+    if (!options && options.error().empty()) __builtin_trap();
     if (options && (options->frameWidth <= 0 || options->frameHeight <= 0 || options->frameWidth > 16384 ||
                     options->frameHeight > 16384))
         __builtin_trap();

@@ -41,10 +41,9 @@ int openWindow(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    auto options = makeover::parseOptions(argc, argv, error);
+    auto options = makeover::parseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "makeover: %s\n%s", error.c_str(), makeover::usage().c_str());
+        std::fprintf(stderr, "makeover: %s\n%s", options.error().c_str(), makeover::usage().c_str());
         return 2;
     }
     if (options->help) {

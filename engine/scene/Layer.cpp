@@ -3,9 +3,7 @@
 namespace engine {
 
 Layer* Layer::create() {
-    auto* layer = new Layer();
-    layer->init();
-    return autoreleased(layer);
+    return made(new (std::nothrow) Layer());
 }
 
 bool Layer::init() {

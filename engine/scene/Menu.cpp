@@ -28,13 +28,12 @@ void MenuItem::describe(nlohmann::json& out) const {
 
 ImageItem* ImageItem::create(const std::string& normalFile, const std::string& selectedFile,
                              Callback callback) {
-    auto* item = new ImageItem();
-    item->init();
+    ImageItem* item = made(new (std::nothrow) ImageItem());
+    if (!item) return nullptr;
     item->setAnchor({0.5f, 0.5f});
     item->setCallback(std::move(callback));
     item->setNormalImage(Sprite::create(normalFile));
     if (!selectedFile.empty()) item->setSelectedImage(Sprite::create(selectedFile));
-    item->autorelease();
     return item;
 }
 
@@ -96,12 +95,11 @@ void ImageItem::describe(nlohmann::json& out) const {
 // ---- menu ----
 
 Menu* Menu::create(const std::vector<MenuItem*>& items) {
-    auto* menu = new Menu();
-    menu->init();
+    Menu* menu = made(new (std::nothrow) Menu());
+    if (!menu) return nullptr;
     int z = 0;
     for (MenuItem* item : items)
         if (item) menu->addChild(item, z++);
-    menu->autorelease();
     return menu;
 }
 

@@ -60,9 +60,7 @@ std::string stripNamespaces(const std::string& name) {
 }  // namespace
 
 Node* Node::create() {
-    Node* node = new Node();
-    node->init();
-    return autoreleased(node);
+    return made(new (std::nothrow) Node());
 }
 
 Node::Node() = default;

@@ -2,6 +2,7 @@
 // The scene graph's node: geometry, appearance, identity, children, actions,
 // timers and drawing. Layers, sprites, menus, particles, render textures and
 // skeletons derive from it.
+#include <new>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,6 +27,20 @@ public:
     static Node* create();
     // Set-up of the node; subclasses call their base's init first.
     virtual bool init();
+
+    // The one create pattern of every node class: create() makes the node
+    // with new (std::nothrow) and hands it here: init() runs, the node goes to
+    // the autorelease pool; a node that could not be made or whose init()
+    // failed is freed and gives null, so no caller holds a half-made node.
+    template <class T>
+    static T* made(T* fresh) {
+        if (!fresh) return nullptr;
+        if (!fresh->init()) {
+            fresh->release();
+            return nullptr;
+        }
+        return autoreleased(fresh);
+    }
 
     // Geometry. An ordinary node is placed by its anchor; a layer-like node
     // (see positionsByCorner) by its lower-left corner, the anchor being only

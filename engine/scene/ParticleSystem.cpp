@@ -346,12 +346,8 @@ ParticleSystem::ParticleSystem() = default;
 ParticleSystem::~ParticleSystem() = default;
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    auto* ps = new ParticleSystem();
-    if (!ps->init()) {
-        delete ps;
-        return nullptr;
-    }
-    ps->autorelease();
+    ParticleSystem* ps = made(new (std::nothrow) ParticleSystem());
+    if (!ps) return nullptr;
     ps->file_ = plistFile;
     ps->state_ = std::make_unique<ParticleState>();
 

@@ -17,16 +17,12 @@ RenderTexture* RenderTexture::create(int width, int height) {
         log("render texture: size %d x %d is not usable", width, height);
         return nullptr;
     }
-    auto* rt = new RenderTexture();
-    if (!rt->init()) {
-        delete rt;
-        return nullptr;
-    }
+    RenderTexture* rt = made(new (std::nothrow) RenderTexture());
+    if (!rt) return nullptr;
     rt->texture_ = texture;
     rt->canvas_ = std::make_unique<Canvas>(texture);
     rt->setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
     rt->setAnchor(Vec2(0.5f, 0.5f));
-    rt->autorelease();
     return rt;
 }
 

@@ -3,9 +3,7 @@
 namespace engine {
 
 Scene* Scene::create() {
-    auto* scene = new Scene();
-    scene->init();
-    return autoreleased(scene);
+    return made(new (std::nothrow) Scene());
 }
 
 bool Scene::init() {

@@ -9,17 +9,12 @@
 namespace engine {
 
 namespace {
-Sprite* made(Sprite* sprite) {
-    sprite->autorelease();
-    return sprite;
-}
 }  // namespace
 
 Sprite* Sprite::create() {
-    auto* sprite = new Sprite();
-    sprite->init();
-    sprite->setAnchor({0.5f, 0.5f});
-    return made(sprite);
+    Sprite* sprite = made(new (std::nothrow) Sprite());
+    if (sprite) sprite->setAnchor({0.5f, 0.5f});
+    return sprite;
 }
 
 Sprite* Sprite::create(const std::string& file) {

@@ -23,17 +23,15 @@ constexpr std::pair<const char*, const char*> kLaunchComputed[] = {
 
 }  // namespace
 
-bool prepareGame(const Options& options, std::string& error) {
+engine::Status prepareGame(const Options& options) {
     std::error_code ec;
     for (const auto& dir : options.resources) {
         if (!std::filesystem::is_directory(dir, ec)) {
-            error = "bad --resources value '" + dir + "': no such directory";
-            return false;
+            return engine::fail("bad --resources value '" + dir + "': no such directory");
         }
     }
     if (!options.pack.empty() && !std::filesystem::is_directory(options.pack, ec)) {
-        error = "the placeholder pack '" + options.pack + "' is not a directory";
-        return false;
+        return engine::fail("the placeholder pack '" + options.pack + "' is not a directory");
     }
     auto& files = engine::Files::instance();
     files.setResourceDirs(options.resources);
@@ -41,13 +39,11 @@ bool prepareGame(const Options& options, std::string& error) {
 
     // Never a quiet default here: each host says where its data goes.
     if (options.writable.empty()) {
-        error = "no writable directory given (it holds the user defaults and saved pictures)";
-        return false;
+        return engine::fail("no writable directory given (it holds the user defaults and saved pictures)");
     }
     files.setWritableDir(options.writable);
     if (!std::filesystem::is_directory(options.writable, ec)) {
-        error = "the writable directory '" + options.writable + "' cannot be created";
-        return false;
+        return engine::fail("the writable directory '" + options.writable + "' cannot be created");
     }
 
     auto& defaults = engine::UserDefaults::instance();
@@ -57,9 +53,8 @@ bool prepareGame(const Options& options, std::string& error) {
         float asFloat = 0;
         bool isFloat = false;
         if (key.empty() || !parseDefaultValue(text, asInt, asFloat, isFloat)) {
-            error =
-                "bad --default value '" + key + "=" + text + "': expected an integer or a float with a point";
-            return false;
+            return engine::fail("bad --default value '" + key + "=" + text +
+                                "': expected an integer or a float with a point");
         }
         if (isFloat)
             defaults.setFloat(key, asFloat);
@@ -68,17 +63,16 @@ bool prepareGame(const Options& options, std::string& error) {
     }
     // Written into the store, as if an earlier session had saved them.
     if (!options.defaults.empty() && !defaults.flush()) {
-        error = "could not write the user defaults into " + files.writableDir();
-        return false;
+        return engine::fail("could not write the user defaults into " + files.writableDir());
     }
 
     for (const auto& [name, value] : options.globals) {
         // A preset would be overwritten by the launch without a word.
         for (const auto& [computed, option] : kLaunchComputed) {
             if (name == computed) {
-                error = "bad --global '" + name + "=" + value + "': " + name +
-                        " is worked out by the launch from the frame size; set it with " + option;
-                return false;
+                return engine::fail("bad --global '" + name + "=" + value + "': " + name +
+                                    " is worked out by the launch from the frame size; set it with " +
+                                    option);
             }
         }
         if (const engine::Status set = setGlobal(name, value); !set) {
@@ -87,13 +81,13 @@ bool prepareGame(const Options& options, std::string& error) {
                 if (!known.empty()) known += ", ";
                 known += g.name;
             }
-            error = "bad --global '" + name + "=" + value + "': " + set.error() + " (globals: " + known + ")";
-            return false;
+            return engine::fail("bad --global '" + name + "=" + value + "': " + set.error() +
+                                " (globals: " + known + ")");
         }
     }
 
     if (options.seed) engine::useSeededRandom(*options.seed);
-    return true;
+    return {};
 }
 
 bool launchGame(const Options& options) {

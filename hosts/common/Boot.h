@@ -3,15 +3,22 @@
 // defaults, the globals and the random source, then the game's launch.
 #include <string>
 
+#include "engine/core/Result.h"
 #include "hosts/common/Options.h"
 
 namespace makeover {
 
 // Resources (--resources dirs first, then the placeholder pack; a host with a package reader sets it
 // between the two), the writable directory (required), user defaults loaded, --default values written,
-// --global values set, the random source seeded (--seed). False with a message for the user when a
+// --global values set, the random source seeded (--seed). Fails with a message for the user when a
 // value is bad.
-bool prepareGame(const Options& options, std::string& error);
+engine::Status prepareGame(const Options& options);
+// The same with the message in `error`, for the callers not yet on the form above.
+inline bool prepareGame(const Options& options, std::string& error) {
+    engine::Status status = prepareGame(options);
+    if (!status) error = status.error();
+    return status.ok();
+}
 // engine::startApplication(makeover::application(), frame size): the context-attributes hook, the view, the
 // launch handler.
 bool launchGame(const Options& options);

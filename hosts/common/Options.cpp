@@ -36,9 +36,8 @@ bool splitAssignment(const std::string& text, std::pair<std::string, std::string
     return true;
 }
 
-}  // namespace
-
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+// The parse with its message in `error`; parseOptions gives it the engine's shape.
+std::optional<Options> parseInto(int argc, char** argv, std::string& error) {
     Options o;
     // A build tree that has moved has no pack where it was built: the game runs without it.
     if (std::error_code ec; std::filesystem::is_directory(placeholderDir(), ec)) o.pack = placeholderDir();
@@ -188,6 +187,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     }
     if (o.writable.empty()) o.writable = defaultWritableDir();
     return o;
+}
+
+}  // namespace
+
+engine::Result<Options> parseOptions(int argc, char** argv) {
+    std::string error;
+    std::optional<Options> options = parseInto(argc, argv, error);
+    if (!options) return engine::fail(error);
+    return std::move(*options);
 }
 
 std::string usage() {

@@ -7,13 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace makeover {
 
 // Larger frames would ask for framebuffers of gigabytes.
 constexpr long kMaxFrameSide = 16384;
 
 struct Options {
-    bool help = false;                        // --help, -h: the usage, nothing run
+    bool help = false;  // --help, -h: the usage, nothing run
     bool headless = false;
     std::vector<std::string> resources;  // --resources DIR (looked up first)
     int frameWidth = 768;                // --window WxH
@@ -30,9 +32,9 @@ struct Options {
     std::vector<std::string> hostLacks;                         // --host-lacks METHOD
 };
 
-// Parses argv; on bad input returns nullopt and sets `error` to a message for the user. What the command
-// line leaves out is filled in: the user's data directory, the build's placeholder pack.
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+// Parses argv; bad input fails with a message for the user. What the command line leaves out is
+// filled in: the user's data directory, the build's placeholder pack.
+engine::Result<Options> parseOptions(int argc, char** argv);
 std::string usage();
 
 // The placeholder pack's directory in the build tree (the fallback after --resources) for the

@@ -33,21 +33,18 @@ EventLog::~EventLog() {
     close();
 }
 
-bool EventLog::open(const std::string& path, std::string& error) {
+engine::Status EventLog::open(const std::string& path) {
     std::lock_guard lock(mutex_);
-    if (path.empty()) return true;
+    if (path.empty()) return {};
     out_ = std::fopen(path.c_str(), "w");
-    if (!out_) {
-        error = "cannot write the events file " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!out_) return engine::fail("cannot write the events file " + path + ": " + std::strerror(errno));
     // Inside the writable directory it would report its own growth after every line.
     struct stat st {};
     if (::fstat(fileno(out_), &st) == 0) {
         selfDevice_ = st.st_dev;
         selfInode_ = st.st_ino;
     }
-    return true;
+    return {};
 }
 
 void EventLog::close() {

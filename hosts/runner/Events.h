@@ -12,13 +12,21 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace makeover {
 
 class EventLog {
 public:
     ~EventLog();
-    // "" keeps no file; false (with `error`) when the file cannot be opened.
-    bool open(const std::string& path, std::string& error);
+    // "" keeps no file; fails when the file cannot be opened.
+    engine::Status open(const std::string& path);
+    // The same with the message in `error`, for the callers not yet on the form above.
+    bool open(const std::string& path, std::string& error) {
+        engine::Status status = open(path);
+        if (!status) error = status.error();
+        return status.ok();
+    }
     bool enabled() const { return out_ != nullptr; }
     void close();
 

@@ -205,7 +205,7 @@ std::string printable(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::vector<Command>> parseScript(const std::string& text, std::string& error) {
+engine::Result<std::vector<Command>> parseScript(const std::string& text) {
     std::vector<Command> out;
     std::istringstream in(text);
     int number = 0;
@@ -220,8 +220,8 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, std::st
         std::string name = line.substr(0, split);
         std::string rest = split == std::string::npos ? std::string() : trim(line.substr(split));
         auto fail = [&](const std::string& why) {
-            error = printable("script line " + std::to_string(number) + ": " + why + ": " + trim(raw));
-            return std::nullopt;
+            return engine::fail(
+                printable("script line " + std::to_string(number) + ": " + why + ": " + trim(raw)));
         };
 
         const Shape* shape = nullptr;

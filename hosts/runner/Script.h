@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace makeover {
 
 struct Command {
@@ -41,9 +43,15 @@ struct Command {
     bool needsLaunch() const { return kind != Kind::Random && kind != Kind::Shot && kind != Kind::Dump; }
 };
 
-// Parses the whole script. On the first bad line returns nullopt and sets
-// `error` to a message naming the line's number and text.
-std::optional<std::vector<Command>> parseScript(const std::string& text, std::string& error);
+// Parses the whole script. The first bad line fails it with a message naming
+// the line's number and text.
+engine::Result<std::vector<Command>> parseScript(const std::string& text);
+// The same with the message in `error`, for the callers not yet on the form above.
+inline std::optional<std::vector<Command>> parseScript(const std::string& text, std::string& error) {
+    auto commands = parseScript(text);
+    if (!commands) error = commands.error();
+    return std::move(commands).toOptional();
+}
 // Every command with its form and what it does, for --help.
 std::string scriptUsage();
 

@@ -398,5 +398,30 @@ TEST_F(SceneNode, AnExitHookThatRemovesItsOwnNodeIsSafe) {
     frames(1);
 }
 
+// A layer whose set-up fails, and says when it is freed.
+class FailingLayer : public Layer {
+public:
+    explicit FailingLayer(bool* freed) : freed_(freed) {}
+    ~FailingLayer() override { *freed_ = true; }
+    bool init() override {
+        Layer::init();
+        return false;
+    }
+
+private:
+    bool* freed_;
+};
+
+TEST_F(SceneNode, CreateGivesNullAndFreesANodeWhoseSetUpFailed) {
+    bool freed = false;
+    EXPECT_EQ(Node::made(new FailingLayer(&freed)), nullptr);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(Node::made<Node>(nullptr), nullptr);  // an allocation that failed
+
+    Layer* layer = Layer::create();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->refCount(), 1);  // the pool's, released at the next drain
+}
+
 }  // namespace
 }  // namespace scenetest

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace dressup_test;
+using namespace gametest::dressup;
 
 std::vector<std::string> sceneClasses(const harness::Run& run) {
     std::vector<std::string> out;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace dressup_test;
+using namespace gametest::dressup;
 
 TEST(DressupCatalogue, PagesHoldTheirThumbnailsStackedByHeight) {
     struct Page {

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace dressup_test;
+using namespace gametest::dressup;
 
 long frameOf(const harness::Run& run, const std::string& type, const std::string& key,
              const std::string& value, long from = -1) {
@@ -77,7 +77,7 @@ TEST(DressupChoice, BackKeyDuringAChoiceLeavesAtOnceAndDropsIt) {
 
 // SetObject for a tag that no thumbnail bears changes nothing and gives the touch back.
 TEST(DressupChoice, SetObjectIgnoresTagsOutsideTheCatalogues) {
-    stage::Stage stage;
+    gametest::Stage stage;
     stage.run(Dressup::createScene());
     auto* room = dynamic_cast<Dressup*>(stage.scene()->children().at(0));
     ASSERT_NE(room, nullptr);

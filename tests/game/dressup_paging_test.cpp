@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace dressup_test;
+using namespace gametest::dressup;
 
 // Frames of the listener's changes, in order: +f switched on, -f off.
 std::vector<long> lockFrames(const harness::Run& run) {
@@ -208,7 +208,7 @@ TEST(DressupPaging, CategoryTapOpensItsFirstPageWithoutTheLock) {
 // A page step that comes due while the catalogue is closed leaves every list
 // where it is and gives the touch back.
 TEST(DressupPaging, PageStepOnAClosedCatalogueOnlyGivesTouchBack) {
-    stage::Stage stage;
+    gametest::Stage stage;
     std::vector<bool> enabled;
     engine::TouchListener::setEnabledObserver(
         [&](engine::TouchListener*, bool on) { enabled.push_back(on); });

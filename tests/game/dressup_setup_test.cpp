@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace dressup_test;
+using namespace gametest::dressup;
 
 struct Part {
     const char* name;
@@ -200,7 +200,7 @@ TEST(DressupSetup, TallScreenSquashesTheLayerAndRaisesTheSparkles) {
 // A window of 1536 x 2048 (POSX = POSY = 2), which start-up never gives: the
 // scaled places double, the plain ones stay.
 TEST(DressupSetup, WindowTwiceTheDesignSizeDoublesOnlyTheScaledPlaces) {
-    stage::Stage stage;
+    gametest::Stage stage;
     engine::Director::instance().setView(engine::View::create("double", engine::Size(1536, 2048)));
     stage.run(Dressup::createScene());
     auto* room = dynamic_cast<Dressup*>(stage.scene()->children().at(0));

@@ -8,7 +8,7 @@
 
 #include "Harness.h"
 
-namespace dressup_test {
+namespace gametest::dressup {
 
 using nlohmann::json;
 
@@ -98,4 +98,4 @@ inline std::vector<const json*> layerChildren(const json& dump, const std::strin
     return out;
 }
 
-}  // namespace dressup_test
+}  // namespace gametest::dressup

@@ -12,7 +12,7 @@
 #include "engine/scene/View.h"
 #include "stage.h"
 
-namespace hairtest {
+namespace gametest::hair {
 
 struct Options {
     engine::Size window{768, 1024};
@@ -98,7 +98,7 @@ public:
         return n;
     }
 
-    stage::Stage stage;
+    gametest::Stage stage;
     HairSalon* salon = nullptr;
 
 private:
@@ -111,4 +111,4 @@ private:
     engine::Scene* scene_ = nullptr;
 };
 
-}  // namespace hairtest
+}  // namespace gametest::hair

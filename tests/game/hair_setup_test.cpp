@@ -22,8 +22,8 @@ namespace {
 
 using engine::Size;
 using engine::Vec2;
-using hairtest::Options;
-using hairtest::Salon;
+using gametest::hair::Options;
+using gametest::hair::Salon;
 namespace hair = makeover::hair;
 
 const Size kDesign{768, 1024};

@@ -21,8 +21,8 @@ namespace {
 using engine::Size;
 using engine::Sprite;
 using engine::Vec2;
-using hairtest::Options;
-using hairtest::Salon;
+using gametest::hair::Options;
+using gametest::hair::Salon;
 
 // The point `along` units from a strand's root in the direction it points
 // (rotation clockwise from straight up), in the scene layer's space.

@@ -14,11 +14,11 @@
 namespace {
 
 using harness::node;
-using mackup::effects;
-using mackup::global;
-using mackup::named;
-using mackup::runStudio;
-using mackup::studio;
+using gametest::mackup::effects;
+using gametest::mackup::global;
+using gametest::mackup::named;
+using gametest::mackup::runStudio;
+using gametest::mackup::studio;
 using nlohmann::json;
 
 struct Apply {
@@ -61,7 +61,7 @@ const std::vector<Apply> kDirect{
      {{388.49f, 559.42f}},
      {{388.49f, 559.42f}}},
     {5,
-     mackup::kPageDown + "wait 0.5\n",
+     gametest::mackup::kPageDown + "wait 0.5\n",
      270,
      505,
      "EyeBrow_No",
@@ -106,7 +106,7 @@ const std::vector<Apply> kDirect{
      {{399.97f, 316.32f}},
      {{399.97f, 316.32f}}},
     {11,
-     mackup::kPageDown + "wait 0.5\n",
+     gametest::mackup::kPageDown + "wait 0.5\n",
      180,
      1305,
      "Body_No",
@@ -127,8 +127,8 @@ TEST(MackupApply, ADirectCategoryTakesItsGlobalAndPictureHalfASecondAfterTheTap)
     for (const Apply& row : kDirect) {
         SCOPED_TRACE(row.part);
         auto run =
-            runStudio("wait 0.3\n" + mackup::openCategory(row.category) + row.extra +
-                      mackup::tapThumb(row.thumbY) + "dump tapped.json\nwait 0.5\ndump applied.json\n");
+            runStudio("wait 0.3\n" + gametest::mackup::openCategory(row.category) + row.extra +
+                      gametest::mackup::tapThumb(row.thumbY) + "dump tapped.json\nwait 0.5\ndump applied.json\n");
         ASSERT_EQ(run.status, 0) << run.output;
         json tapped = run.dump("tapped.json");
         EXPECT_EQ(studio(tapped).at("currentCategory"), row.category);
@@ -159,7 +159,7 @@ TEST(MackupApply, ADirectCategoryTakesItsGlobalAndPictureHalfASecondAfterTheTap)
         }
         EXPECT_EQ(effects(run, "object_tap_sparkle.mp3"), 1);
         // A tap sound for each strip arrow, the icon, the page arrow and the thumbnail.
-        const int taps = (mackup::kIcons[row.category].page - 1) + (row.category != 1 ? 1 : 0) +
+        const int taps = (gametest::mackup::kIcons[row.category].page - 1) + (row.category != 1 ? 1 : 0) +
                          (row.extra.empty() ? 0 : 1) + 1;
         EXPECT_EQ(effects(run, "tap.mp3"), taps);
         // Touch off from the tap until SetObject, on again after it.
@@ -171,7 +171,7 @@ TEST(MackupApply, ADirectCategoryTakesItsGlobalAndPictureHalfASecondAfterTheTap)
 }
 
 TEST(MackupApply, ABodyColourClearsThePhotoAndRecoloursItsCopy) {
-    auto run = runStudio("wait 0.3\n" + mackup::openCategory(11) + mackup::tapThumb(380) +
+    auto run = runStudio("wait 0.3\n" + gametest::mackup::openCategory(11) + gametest::mackup::tapThumb(380) +
                          "wait 0.6\ndump d.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
     json d = run.dump("d.json");
@@ -194,8 +194,8 @@ TEST(MackupApply, APaintColourOnlyArmsItsToolAndMarksTheCategoryDone) {
                            Row{7, 135, "blushBrushIcon", "Blush_No", {241.3f, 166.2f}},
                            Row{8, 405, "lipstickIcon", "Lipstik_No", {376.39f, 179.58f}}}) {
         SCOPED_TRACE(row.icon);
-        auto run = runStudio("wait 0.3\n" + mackup::openCategory(row.category) +
-                             mackup::tapThumb(row.thumbY) + "wait 0.6\ndump d.json\n");
+        auto run = runStudio("wait 0.3\n" + gametest::mackup::openCategory(row.category) +
+                             gametest::mackup::tapThumb(row.thumbY) + "wait 0.6\ndump d.json\n");
         ASSERT_EQ(run.status, 0) << run.output;
         json d = run.dump("d.json");
         EXPECT_EQ(global(d, row.global), 11) << "a colour changes its global only when it is painted";
@@ -229,7 +229,7 @@ TEST(MackupApply, OnATallScreenThePaintStarsAndBurstsStand160Apart) {
         SCOPED_TRACE(row.what);
         std::string script = "wait 0.3\n";
         for (int i = 0; i < row.nexts; ++i) script += "tap 733.96 120.5\nwait 0.6\n";
-        script += mackup::tap(row.iconX, row.iconY) + "wait 0.1\n" + mackup::tap(714, row.thumbY) +
+        script += gametest::mackup::tap(row.iconX, row.iconY) + "wait 0.1\n" + gametest::mackup::tap(714, row.thumbY) +
                   "wait 0.6\ndump d.json\n";
         auto run = runStudio(script, {"--window", "720x1280"});
         ASSERT_EQ(run.status, 0) << run.output;
@@ -244,9 +244,9 @@ TEST(MackupApply, OnATallScreenThePaintStarsAndBurstsStand160Apart) {
 }
 
 TEST(MackupApply, TheLipstickColourDressesTheIconAndTheToolInHand) {
-    auto run = runStudio("wait 0.3\n" + mackup::openCategory(8) + mackup::tapThumb(540) +
-                         "wait 0.6\ndump none.json\n" + mackup::kPageDown + "wait 0.5\n" +
-                         mackup::tapThumb(135) + "wait 0.6\ndump four.json\n");
+    auto run = runStudio("wait 0.3\n" + gametest::mackup::openCategory(8) + gametest::mackup::tapThumb(540) +
+                         "wait 0.6\ndump none.json\n" + gametest::mackup::kPageDown + "wait 0.5\n" +
+                         gametest::mackup::tapThumb(135) + "wait 0.6\ndump four.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
     json none = run.dump("none.json");  // the none thumbnail arms the lipstick like any colour
     EXPECT_EQ(node(none, "lipstickIcon").at("texture"), "Mackup_panel_lipsttick11.png");
@@ -271,8 +271,8 @@ TEST(MackupApply, NoneOfEyeShadowOrBlushRemovesThePaintItsCopyAndTheArmedTool) {
         SCOPED_TRACE(row.sprite);
         // A colour arms the tool, then the none thumbnail of the same list.
         auto run =
-            runStudio("wait 0.3\n" + mackup::openCategory(row.category) + mackup::tapThumb(135) +
-                          "wait 0.6\ndump armed.json\n" + mackup::tapThumb(540) + "wait 0.6\ndump d.json\n",
+            runStudio("wait 0.3\n" + gametest::mackup::openCategory(row.category) + gametest::mackup::tapThumb(135) +
+                          "wait 0.6\ndump armed.json\n" + gametest::mackup::tapThumb(540) + "wait 0.6\ndump d.json\n",
                       {"--global", std::string(row.global) + "=6"});
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(node(run.dump("armed.json"), row.tool).at("tag"), 1);
@@ -291,19 +291,19 @@ TEST(MackupApply, NoneOfEyeShadowOrBlushRemovesThePaintItsCopyAndTheArmedTool) {
 }
 
 TEST(MackupIcons, AnIconOpensItsListOnlyWhenItIsNotOpenAndThePanelIsUp) {
-    const mackup::Icon& ball = mackup::kIcons[2];
-    const std::string eyeBall = mackup::tap(ball.x, ball.y);
-    const std::string hair = mackup::tap(mackup::kIcons[1].x, mackup::kIcons[1].y);
+    const gametest::mackup::Icon& ball = gametest::mackup::kIcons[2];
+    const std::string eyeBall = gametest::mackup::tap(ball.x, ball.y);
+    const std::string hair = gametest::mackup::tap(gametest::mackup::kIcons[1].x, gametest::mackup::kIcons[1].y);
     // With the panel away the eyeball icon stands 410 lower.
-    const std::string awayEyeBall = mackup::tap(ball.x, ball.y - 410);
+    const std::string awayEyeBall = gametest::mackup::tap(ball.x, ball.y - 410);
     auto run = runStudio("wait 0.3\n" + hair + "dump same.json\n" + eyeBall + "wait 0.1\n" + hair + eyeBall +
-                         "dump busy.json\nwait 0.5\n" + mackup::kToggle + "wait 0.5\n" + awayEyeBall +
-                         "dump hidden.json\n" + mackup::tapThumb(245) + "wait 0.6\ndump thumb.json\n");
+                         "dump busy.json\nwait 0.5\n" + gametest::mackup::kToggle + "wait 0.5\n" + awayEyeBall +
+                         "dump hidden.json\n" + gametest::mackup::tapThumb(245) + "wait 0.6\ndump thumb.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
     json same = run.dump("same.json");
     EXPECT_EQ(studio(same).at("currentCategory"), 1);
     EXPECT_EQ(node(same, "hairIcon").at("actions"), 0) << "no bounce";
-    EXPECT_EQ(mackup::effects(run, "tap.mp3"), 4) << "eyeball, hair, the toggle and the thumbnail";
+    EXPECT_EQ(gametest::mackup::effects(run, "tap.mp3"), 4) << "eyeball, hair, the toggle and the thumbnail";
     json busy = run.dump("busy.json");
     EXPECT_EQ(studio(busy).at("currentCategory"), 1) << "the eyeball icon still bounced";
     json hidden = run.dump("hidden.json");
@@ -314,11 +314,11 @@ TEST(MackupIcons, AnIconOpensItsListOnlyWhenItIsNotOpenAndThePanelIsUp) {
 }
 
 TEST(MackupIcons, AnIconIsHitWhereThePressBegan) {
-    const mackup::Icon& eyeBall = mackup::kIcons[2];
+    const gametest::mackup::Icon& eyeBall = gametest::mackup::kIcons[2];
     auto run = runStudio("wait 0.3\ndown " + std::to_string(eyeBall.x) + " " + std::to_string(eyeBall.y) +
                          "\nframes 1\nmove 400 500\nup 400 500\nframes 1\ndump began.json\n" +
-                         "down 400 500\nframes 1\nup " + std::to_string(mackup::kIcons[3].x) + " " +
-                         std::to_string(mackup::kIcons[3].y) + "\nframes 1\ndump ended.json\n");
+                         "down 400 500\nframes 1\nup " + std::to_string(gametest::mackup::kIcons[3].x) + " " +
+                         std::to_string(gametest::mackup::kIcons[3].y) + "\nframes 1\ndump ended.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(studio(run.dump("began.json")).at("currentCategory"), 2);
     EXPECT_EQ(studio(run.dump("ended.json")).at("currentCategory"), 2) << "lifted on the eyelash icon";
@@ -326,7 +326,7 @@ TEST(MackupIcons, AnIconIsHitWhereThePressBegan) {
 
 TEST(MackupThumbnails, ASharedEdgeHitsBothAndTheHigherTagIsApplied) {
     // Hair 101 and 102 touch at page y 195 (both 100 high, gap 0).
-    auto run = runStudio("wait 0.3\n" + mackup::tapThumb(195) + "dump tapped.json\nwait 0.6\ndump d.json\n");
+    auto run = runStudio("wait 0.3\n" + gametest::mackup::tapThumb(195) + "dump tapped.json\nwait 0.6\ndump d.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
     json tapped = run.dump("tapped.json");
     EXPECT_EQ(named(tapped, "starTrail").size(), 2u);
@@ -340,21 +340,21 @@ TEST(MackupThumbnails, ASharedEdgeHitsBothAndTheHigherTagIsApplied) {
 }
 
 TEST(MackupThumbnails, AStepBackStillPendingWhenAnotherListOpensLeavesItOnPageOne) {
-    const mackup::Icon& eyeBall = mackup::kIcons[2];
-    auto run = runStudio("wait 0.3\n" + mackup::kPageDown + "wait 0.5\n" + mackup::kPageUp +
-                         mackup::tap(eyeBall.x, eyeBall.y) + "wait 0.4\ndump d.json\n" +
-                         mackup::tapThumb(135) + "wait 0.6\ndump applied.json\n");
+    const gametest::mackup::Icon& eyeBall = gametest::mackup::kIcons[2];
+    auto run = runStudio("wait 0.3\n" + gametest::mackup::kPageDown + "wait 0.5\n" + gametest::mackup::kPageUp +
+                         gametest::mackup::tap(eyeBall.x, eyeBall.y) + "wait 0.4\ndump d.json\n" +
+                         gametest::mackup::tapThumb(135) + "wait 0.6\ndump applied.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
     json d = run.dump("d.json");
     EXPECT_EQ(studio(d).at("currentCategory"), 2);
     EXPECT_EQ(d.at("globals").at("currentScreen"), 1);
     EXPECT_EQ(node(d, "pageUp").at("opacity"), 150);
-    EXPECT_FLOAT_EQ(mackup::posY(d, "itemScrollers[2]"), 0);
+    EXPECT_FLOAT_EQ(gametest::mackup::posY(d, "itemScrollers[2]"), 0);
     EXPECT_EQ(global(run.dump("applied.json"), "EyeBall_No"), 1) << "page 1's first thumbnail";
 }
 
 TEST(MackupThumbnails, NothingIsScannedWhileTheStripHasNoListOpen) {
-    auto run = runStudio("wait 0.3\n" + mackup::kNext + "wait 0.6\n" + mackup::tapThumb(145) +
+    auto run = runStudio("wait 0.3\n" + gametest::mackup::kNext + "wait 0.6\n" + gametest::mackup::tapThumb(145) +
                          "wait 0.6\ndump d.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
     json d = run.dump("d.json");
@@ -366,23 +366,23 @@ TEST(MackupThumbnails, NothingIsScannedWhileTheStripHasNoListOpen) {
 // Opens every category and applies one thumbnail of each, painting ones
 // included, with a dump named `beforeLast` before the eleventh.
 std::string allEleven(const std::string& beforeLast = "ten.json") {
-    std::string s = "wait 0.3\n" + mackup::tapThumb(145) + "wait 0.6\n";  // hair 101
+    std::string s = "wait 0.3\n" + gametest::mackup::tapThumb(145) + "wait 0.6\n";  // hair 101
     const std::string icon = "wait 0.1\n";
-    auto open = [&](int c) { return mackup::tap(mackup::kIcons[c].x, mackup::kIcons[c].y) + icon; };
-    s += open(2) + mackup::tapThumb(135) + "wait 0.6\n" + open(3) + mackup::tapThumb(135) + "wait 0.6\n";
-    s += mackup::kNext + "wait 0.6\n";
-    for (int c : {4, 5, 6}) s += open(c) + mackup::tapThumb(135) + "wait 0.6\n";
-    s += mackup::kNext + "wait 0.6\n";
-    for (int c : {7, 8, 11}) s += open(c) + mackup::tapThumb(270) + "wait 0.6\n";
-    s += mackup::kNext + "wait 0.6\n";
-    s += open(9) + mackup::tapThumb(160) + "wait 0.6\n";
-    s += "dump " + beforeLast + "\n" + open(10) + mackup::tapThumb(150) + "wait 0.6\n";
+    auto open = [&](int c) { return gametest::mackup::tap(gametest::mackup::kIcons[c].x, gametest::mackup::kIcons[c].y) + icon; };
+    s += open(2) + gametest::mackup::tapThumb(135) + "wait 0.6\n" + open(3) + gametest::mackup::tapThumb(135) + "wait 0.6\n";
+    s += gametest::mackup::kNext + "wait 0.6\n";
+    for (int c : {4, 5, 6}) s += open(c) + gametest::mackup::tapThumb(135) + "wait 0.6\n";
+    s += gametest::mackup::kNext + "wait 0.6\n";
+    for (int c : {7, 8, 11}) s += open(c) + gametest::mackup::tapThumb(270) + "wait 0.6\n";
+    s += gametest::mackup::kNext + "wait 0.6\n";
+    s += open(9) + gametest::mackup::tapThumb(160) + "wait 0.6\n";
+    s += "dump " + beforeLast + "\n" + open(10) + gametest::mackup::tapThumb(150) + "wait 0.6\n";
     return s;
 }
 
 TEST(MackupCompletion, TheEleventhCategoryCountsTheLevelAndOpensThePanelOncePerVisit) {
     const std::string levelSelectThumb = "tap 384 512\nwait 0.7\n";
-    auto run = runStudio(allEleven() + "dump done.json\n" + mackup::tapThumb(280) +
+    auto run = runStudio(allEleven() + "dump done.json\n" + gametest::mackup::tapThumb(280) +
                              "wait 0.6\ndump again.json\n" + "back\nwait 0.6\n" + levelSelectThumb +
                              "dump second.json\n" + allEleven("ten2.json") + "dump twice.json\n",
                          {"--default", "LevelComplet=4"});

@@ -15,7 +15,7 @@
 
 namespace {
 
-using mackup::Studio;
+using gametest::mackup::Studio;
 
 // A page as (tag, y) from its lowest thumbnail up; the placeholder thumbnails are 100 high.
 using Page = std::vector<std::pair<int, float>>;

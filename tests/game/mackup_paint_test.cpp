@@ -13,9 +13,9 @@
 namespace {
 
 using harness::node;
-using mackup::global;
-using mackup::runStudio;
-using mackup::studio;
+using gametest::mackup::global;
+using gametest::mackup::runStudio;
+using gametest::mackup::studio;
 using nlohmann::json;
 
 std::string down(float x, float y) {
@@ -34,8 +34,8 @@ long photo(const json& dump, const char* key) {
 }
 
 // Blush colour 1 armed: page 3, the blush list, its first thumbnail.
-const std::string kArmBlush = "wait 0.3\n" + mackup::openCategory(7) + mackup::tapThumb(135) + "wait 0.6\n";
-const mackup::Icon& kBrush = mackup::kBlushBrush;
+const std::string kArmBlush = "wait 0.3\n" + gametest::mackup::openCategory(7) + gametest::mackup::tapThumb(135) + "wait 0.6\n";
+const gametest::mackup::Icon& kBrush = gametest::mackup::kBlushBrush;
 
 // Picks the blush brush up and draws it up to the cheek in four segments; the
 // third is the first whose stamp (60 above the finger) meets the blush layer.
@@ -52,8 +52,8 @@ TEST(MackupPaint, TheBlushBrushUncoversItsColourFromTheFirstContactOn) {
 
     json held = run.dump("held.json");
     EXPECT_EQ(studio(held).at("selectedTool"), 1);
-    EXPECT_NEAR(mackup::posX(held, "toolSprite[1]"), kBrush.x, 1e-3);
-    EXPECT_NEAR(mackup::posY(held, "toolSprite[1]"), kBrush.y, 1e-3);
+    EXPECT_NEAR(gametest::mackup::posX(held, "toolSprite[1]"), kBrush.x, 1e-3);
+    EXPECT_NEAR(gametest::mackup::posY(held, "toolSprite[1]"), kBrush.y, 1e-3);
     EXPECT_EQ(node(held, "toolSprite[1]").at("scale"), json::array({1.0, 1.0}));
     const json& icon = node(held, "blushBrushIcon");
     EXPECT_EQ(icon.at("scale")[1], 0.0) << "hidden while in hand";
@@ -69,8 +69,8 @@ TEST(MackupPaint, TheBlushBrushUncoversItsColourFromTheFirstContactOn) {
     EXPECT_EQ(photo(before, "opaque"), 0);
     EXPECT_EQ(node(before, "blushSprite").at("tag"), 0);
     // The tool ends a segment on its last stamp point, near where the finger was.
-    EXPECT_NEAR(mackup::posX(before, "toolSprite[1]"), 300, 0.5);
-    EXPECT_NEAR(mackup::posY(before, "toolSprite[1]"), 300, 0.5);
+    EXPECT_NEAR(gametest::mackup::posX(before, "toolSprite[1]"), 300, 0.5);
+    EXPECT_NEAR(gametest::mackup::posY(before, "toolSprite[1]"), 300, 0.5);
 
     // The contact: the snapshot of body and lips, the new colour under it, the global.
     json contact = run.dump("contact.json");
@@ -110,8 +110,8 @@ TEST(MackupPaint, TheBlushBrushUncoversItsColourFromTheFirstContactOn) {
 
 TEST(MackupPaint, ASecondStrokeTakesANewSnapshotAndABodyColourClearsIt) {
     auto run = runStudio(kArmBlush + blushStroke("1") + blushStroke("2") +
-                         mackup::tap(mackup::kIcons[11].x, mackup::kIcons[11].y) + "wait 0.1\n" +
-                         mackup::tapThumb(380) + "wait 0.6\ndump body.json\n");
+                         gametest::mackup::tap(gametest::mackup::kIcons[11].x, gametest::mackup::kIcons[11].y) + "wait 0.1\n" +
+                         gametest::mackup::tapThumb(380) + "wait 0.6\ndump body.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
     json first = run.dump("contact1.json");
     json second = run.dump("contact2.json");
@@ -132,10 +132,10 @@ TEST(MackupPaint, TheLipstickPaintsANewLipColourUnderTheOldLips) {
     };
     for (const Row& row : {Row{405, 3}, Row{540, 11}}) {
         SCOPED_TRACE(row.lips);
-        const mackup::Icon& stick = mackup::kLipstick;
+        const gametest::mackup::Icon& stick = gametest::mackup::kLipstick;
         // Stamps stand 85 above the finger; the third segment's last one reaches the lips.
         auto run =
-            runStudio("wait 0.3\n" + mackup::openCategory(8) + mackup::tapThumb(row.thumbY) + "wait 0.6\n" +
+            runStudio("wait 0.3\n" + gametest::mackup::openCategory(8) + gametest::mackup::tapThumb(row.thumbY) + "wait 0.6\n" +
                           down(stick.x, stick.y) + move(380, 250) + move(387, 300) + "dump before.json\n" +
                           move(387, 330) + "dump contact.json\nup 387 330\nframes 1\ndump up.json\n",
                       {"--global", "Lipstik_No=5"});
@@ -164,9 +164,9 @@ TEST(MackupPaint, TheLipstickPaintsANewLipColourUnderTheOldLips) {
 }
 
 TEST(MackupPaint, TheEyeShadowBrushRaisesTheBlushAndRepaintsBothShadowAndCopy) {
-    const mackup::Icon& brush = mackup::kShadowBrush;
+    const gametest::mackup::Icon& brush = gametest::mackup::kShadowBrush;
     // Stamps stand 70 above the finger; the third segment's last one reaches the eye shadow.
-    auto run = runStudio("wait 0.3\n" + mackup::openCategory(4) + mackup::tapThumb(270) + "wait 0.6\n" +
+    auto run = runStudio("wait 0.3\n" + gametest::mackup::openCategory(4) + gametest::mackup::tapThumb(270) + "wait 0.6\n" +
                          down(brush.x, brush.y) + move(300, 400) + move(388, 500) + "dump before.json\n" +
                          move(388, 520) + "dump contact.json\nup 388 520\nframes 1\n");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -186,7 +186,7 @@ TEST(MackupPaint, TheEyeShadowBrushRaisesTheBlushAndRepaintsBothShadowAndCopy) {
 
 TEST(MackupPaint, OnlyAnArmedIconGivesATool) {
     // Nothing armed: the brush icon is visible but gives nothing, and a drag paints nothing.
-    auto run = runStudio("wait 0.3\n" + mackup::kNext + "wait 0.6\n" + mackup::kNext + "wait 0.6\n" +
+    auto run = runStudio("wait 0.3\n" + gametest::mackup::kNext + "wait 0.6\n" + gametest::mackup::kNext + "wait 0.6\n" +
                          down(kBrush.x, kBrush.y) + move(384, 440) + "dump d.json\nup 384 440\nframes 1\n");
     ASSERT_EQ(run.status, 0) << run.output;
     json d = run.dump("d.json");
@@ -201,7 +201,7 @@ TEST(MackupPaint, TheToggleTakesTheLiftAndTheToolStaysInHand) {
     auto run = runStudio(kArmBlush + down(kBrush.x, kBrush.y) + move(384, 440) + "up 33.72 260\nframes 1\n" +
                          "dump toggled.json\nwait 0.5\n" + down(400, 600) + move(384, 440) +
                          "dump painting.json\n" + "up 33.72 260\nframes 1\ndump back.json\nwait 0.5\n" +
-                         mackup::kNext + "dump stopped.json\n" + "wait 0.6\n" + mackup::tap(500, 600) +
+                         gametest::mackup::kNext + "dump stopped.json\n" + "wait 0.6\n" + gametest::mackup::tap(500, 600) +
                          "wait 0.3\ndump released.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
     json toggled = run.dump("toggled.json");

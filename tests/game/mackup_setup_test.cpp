@@ -16,7 +16,7 @@
 
 namespace {
 
-using mackup::Studio;
+using gametest::mackup::Studio;
 
 std::string pictureOf(const engine::Node* node) {
     const auto* sprite = dynamic_cast<const engine::Sprite*>(node);
@@ -139,10 +139,10 @@ TEST(MackupSetUp, PhotoLiesOverTheFaceAndUnderItsLines) {
     for (const char* name : {"pageUp", "pageDown", "panelLayer", "panelToggle", "toolSprite[1]",
                              "toolSprite[2]", "toolSprite[3]", "settingPanel"})
         expected.emplace_back(name);
-    EXPECT_EQ(mackup::drawOrder(studio.layer), expected);
+    EXPECT_EQ(gametest::mackup::drawOrder(studio.layer), expected);
     EXPECT_EQ(studio.layer->children().front()->name(), "settingPanel") << "the panel is the first child";
 
-    EXPECT_EQ(mackup::drawOrder(studio.layer->panelLayer),
+    EXPECT_EQ(gametest::mackup::drawOrder(studio.layer->panelLayer),
               (std::vector<std::string>{
                   "panelStrip", "hairIcon", "eyeBallIcon", "eyeLashIcon", "eyeShadowBoxIcon",
                   "eyeShadowBrushIcon", "eyeBrowIcon", "eyeLinerIcon", "blushBoxIcon", "blushBrushIcon",
@@ -150,7 +150,7 @@ TEST(MackupSetUp, PhotoLiesOverTheFaceAndUnderItsLines) {
     // The icon shadows ride on their icons; the lipstick's second one behind it.
     EXPECT_EQ(studio.layer->eyeShadowBrushShadow->parent(), studio.layer->eyeShadowBrushIcon);
     EXPECT_EQ(studio.layer->blushBrushShadow->parent(), studio.layer->blushBrushIcon);
-    EXPECT_EQ(mackup::drawOrder(studio.layer->lipstickIcon),
+    EXPECT_EQ(gametest::mackup::drawOrder(studio.layer->lipstickIcon),
               (std::vector<std::string>{"lipstickShadow1", "lipstickShadow"}));
     EXPECT_FLOAT_EQ(studio.layer->lipstickShadow1->position().y, 90.46f);
     EXPECT_EQ(studio.layer->necklaceSprite->anchor(), engine::Vec2(0.5f, 1));

@@ -12,7 +12,7 @@
 #include "engine/scene/View.h"
 #include "stage.h"
 
-namespace mackup {
+namespace gametest::mackup {
 
 // Every selection global at nothing chosen, Body_No 1.
 inline void firstVisitGlobals() {
@@ -21,7 +21,7 @@ inline void firstVisitGlobals() {
 }
 
 struct Studio {
-    stage::Stage stage;
+    gametest::Stage stage;
     Mackup* layer = nullptr;
 
     // `before` sets globals (or the tall-screen flags) after the stage has reset them.
@@ -54,4 +54,4 @@ inline std::vector<std::string> drawOrder(const engine::Node* layer) {
     return names;
 }
 
-}  // namespace mackup
+}  // namespace gametest::mackup

@@ -12,25 +12,25 @@
 namespace {
 
 using harness::node;
-using mackup::kNext;
-using mackup::kPageDown;
-using mackup::kPageUp;
-using mackup::kPrev;
-using mackup::runStudio;
-using mackup::studio;
+using gametest::mackup::kNext;
+using gametest::mackup::kPageDown;
+using gametest::mackup::kPageUp;
+using gametest::mackup::kPrev;
+using gametest::mackup::runStudio;
+using gametest::mackup::studio;
 using nlohmann::json;
 
 float x(const json& dump, const std::string& name) {
-    return mackup::posX(dump, name);
+    return gametest::mackup::posX(dump, name);
 }
 float y(const json& dump, const std::string& name) {
-    return mackup::posY(dump, name);
+    return gametest::mackup::posY(dump, name);
 }
 int opacity(const json& dump, const std::string& name) {
     return node(dump, name).at("opacity").get<int>();
 }
 int tapSounds(const harness::Run& run) {
-    return mackup::effects(run, "tap.mp3");
+    return gametest::mackup::effects(run, "tap.mp3");
 }
 
 const std::map<std::string, int> kIconPage{
@@ -122,7 +122,7 @@ TEST(MackupTouchLock, ALockTakenWhileTheOpeningStripComesInLastsItsFullTime) {
     };
     const std::vector<Row> rows{
         {"strip arrow", kNext, kNext, "panelPage", 2},
-        {"thumbnail", mackup::tapThumb(145), mackup::tapThumb(245), "selectedItemTag", 101},
+        {"thumbnail", gametest::mackup::tapThumb(145), gametest::mackup::tapThumb(245), "selectedItemTag", 101},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -139,9 +139,9 @@ TEST(MackupTouchLock, ALockTakenWhileTheOpeningStripComesInLastsItsFullTime) {
     }
     // The thumbnail's own choice is the one applied.
     auto run =
-        runStudio(mackup::tapThumb(145) + "wait 0.25\n" + mackup::tapThumb(245) + "wait 0.8\ndump d.json\n");
+        runStudio(gametest::mackup::tapThumb(145) + "wait 0.25\n" + gametest::mackup::tapThumb(245) + "wait 0.8\ndump d.json\n");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(mackup::global(run.dump("d.json"), "Hair_No"), 1);
+    EXPECT_EQ(gametest::mackup::global(run.dump("d.json"), "Hair_No"), 1);
 }
 
 TEST(MackupSidePanel, ArrowsPageTheOpenListAndIgnoreTapsWhileEitherBounces) {

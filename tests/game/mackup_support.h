@@ -7,7 +7,7 @@
 
 #include "Harness.h"
 
-namespace mackup {
+namespace gametest::mackup {
 
 using nlohmann::json;
 
@@ -94,4 +94,4 @@ inline std::string tapThumb(float pageY) {
     return tap(714, 250 + pageY);
 }
 
-}  // namespace mackup
+}  // namespace gametest::mackup

@@ -19,7 +19,7 @@ struct SegmentCase {
 };
 
 TEST(PhotoEraseStroke, OneStampPerUnitFromTheCurrentPointBack) {
-    stage::Stage stage;
+    gametest::Stage stage;
     const SegmentCase cases[] = {
         {{100, 100}, {100, 100}, 1, 0},
         {{100, 100}, {103.5f, 100}, 4, 3 / 3.5f},
@@ -37,7 +37,7 @@ TEST(PhotoEraseStroke, OneStampPerUnitFromTheCurrentPointBack) {
 }
 
 TEST(PhotoEraseStroke, AFarSegmentIsBoundedAndEndsOnThePreviousPoint) {
-    stage::Stage stage;
+    gametest::Stage stage;
     const engine::Vec2 cur{400, 500};
     const engine::Vec2 prev{4.0e7f, -3.0e7f};
     const std::vector<engine::Vec2> points = makeover::strokePoints(cur, prev);
@@ -48,7 +48,7 @@ TEST(PhotoEraseStroke, AFarSegmentIsBoundedAndEndsOnThePreviousPoint) {
 }
 
 TEST(PhotoEraseStroke, StampsEraseTheSnapshotWhereTheFingerWent) {
-    stage::Stage stage;
+    gametest::Stage stage;
     stage.run(engine::Scene::create());
     engine::RenderTexture* photo = engine::RenderTexture::create(768, 1024);
     photo->setPosition(384, 512);

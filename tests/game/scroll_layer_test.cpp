@@ -17,7 +17,7 @@ constexpr float kX = 330;
 constexpr float kY = 250;
 
 struct Lists {
-    stage::Stage& stage;
+    gametest::Stage& stage;
     std::vector<ScrollLayer*> scrollers;
     std::vector<std::vector<engine::Node*>> pages;
 
@@ -211,7 +211,7 @@ const std::vector<ScrollCase> kCases{
 TEST(ScrollLayer, EdgeCases) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        stage::Stage stage;
+        gametest::Stage stage;
         stage.run(engine::Scene::create());
         Lists lists{stage, {}, {}};
         ScrollLayer* scroller = lists.make(c.pageCount, c.offset, c.nullList);
@@ -240,7 +240,7 @@ TEST(ScrollLayer, EdgeCases) {
 }
 
 TEST(ScrollLayer, PagesStackUpwardsInsideTheScroller) {
-    stage::Stage stage;
+    gametest::Stage stage;
     stage.run(engine::Scene::create());
     Lists lists{stage, {}, {}};
     ScrollLayer* scroller = lists.make(3, 50);

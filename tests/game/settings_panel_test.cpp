@@ -85,7 +85,7 @@ protected:
         }
     }
 
-    stage::Stage stage;
+    gametest::Stage stage;
     Setting_panel* panel = nullptr;
 };
 
@@ -267,7 +267,7 @@ TEST_F(PanelTest, SoundAndMusicMuteByVolume) {
 
 // A new panel applies the mute flags the last one left.
 TEST(PanelSetUp, AppliesTheMuteFlags) {
-    stage::Stage stage;
+    gametest::Stage stage;
     isSoundOnOff = true;
     isMusicOnOff = false;
     stage.run(Mackup::createScene());
@@ -289,7 +289,7 @@ TEST(PanelSetUp, EachActivityAddsItsPanel) {
          {Row{"Spa", &Spa::createScene, 100}, Row{"HairSalon", &HairSalon::createScene, 10000},
           Row{"Mackup", &Mackup::createScene, 10000}, Row{"Dressup", &Dressup::createScene, 100000}}) {
         SCOPED_TRACE(row.cls);
-        stage::Stage stage;
+        gametest::Stage stage;
         stage.run(row.make());
         engine::Node* layer = stage.scene()->children().at(0);
         engine::Node* panel = layer->childByName("settingPanel");
@@ -326,7 +326,7 @@ private:
 // Share pictures the activity layer as it stands on screen (the tall squash
 // included), leaves the open buttons out, and asks the host once the file is there.
 TEST(PanelShare, PicturesTheActivityAsShownWithoutTheButtons) {
-    stage::Stage stage;
+    gametest::Stage stage;
     isIphone5 = true;
     iphone5_Pos = 160;
     stage.run(Mackup::createScene());

@@ -21,7 +21,7 @@ namespace {
 using makeover::Catalogue;
 
 struct BodyList {
-    stage::Stage stage;
+    gametest::Stage stage;
     std::vector<engine::Layer*> pages;
     ScrollLayer* scroller = nullptr;
     engine::Sprite* pageUp = nullptr;
@@ -62,7 +62,7 @@ TEST(SideListCatalogue, BodyColoursStandFourToAPageStackedByTheirHeights) {
 }
 
 TEST(SideListCatalogue, NoneThumbnailKeepsItsScaleWhereTheCatalogueSaysSo) {
-    stage::Stage stage;
+    gametest::Stage stage;
     stage.run(engine::Scene::create());
     Catalogue c;
     c.tagBase = 400;
@@ -86,7 +86,7 @@ TEST(SideListCatalogue, NoneThumbnailKeepsItsScaleWhereTheCatalogueSaysSo) {
 }
 
 TEST(SideListCatalogue, APagesOwnColumnOffsetAddsToTheCatalogues) {
-    stage::Stage stage;
+    gametest::Stage stage;
     stage.run(engine::Scene::create());
     Catalogue c;
     c.tagBase = 300;
@@ -170,7 +170,7 @@ TEST(SideListScan, FindsTheShownPagesThumbnailsInTagOrder) {
 }
 
 TEST(LevelComplet, CountsUpAndStopsAtTheLargestInteger) {
-    stage::Stage stage;
+    gametest::Stage stage;
     auto& defaults = engine::UserDefaults::instance();
     defaults.clear();
     makeover::addLevelComplet();

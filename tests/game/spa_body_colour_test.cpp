@@ -13,7 +13,7 @@ namespace {
 
 using harness::node;
 using nlohmann::json;
-using namespace spa_test;
+using namespace gametest::spa;
 
 const std::string kNext = "tap 733.96 147.24\nwait 0.6\n";
 const std::string kPrev = "tap 30.69 146.16\nwait 0.6\n";

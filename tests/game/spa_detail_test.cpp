@@ -10,7 +10,7 @@
 
 namespace {
 
-using spa_test::SpaStage;
+using gametest::spa::SpaStage;
 
 void pickUp(SpaStage& s, float x, float y) {
     s.down(x, y);

@@ -18,7 +18,7 @@ namespace {
 
 using harness::node;
 using nlohmann::json;
-using namespace spa_test;
+using namespace gametest::spa;
 
 TEST(SpaSetUp, LevelOnePlacesEveryNodeOfTheSetUp) {
     auto run = harness::run("wait 0.6\ntap 384 512\nwait 0.7\ndump spa.json\n",
@@ -279,7 +279,7 @@ TEST(SpaSetUp, ASeededRunRepeatsItsPicturesAndDrip) {
 // In process, frame by frame: the blink closes the eyes for 0.2 s of every
 // 2.2 s, lashes and closed eyes never together.
 TEST(SpaTiming, EyesBlinkClosedForTwelveFramesOfEveryHundredThirtyTwo) {
-    stage::Stage stage;
+    gametest::Stage stage;
     stage.run(Spa::createScene());
     auto* spa = dynamic_cast<Spa*>(stage.scene()->children().at(0));
     ASSERT_NE(spa, nullptr);
@@ -305,7 +305,7 @@ TEST(SpaTiming, EyesBlinkClosedForTwelveFramesOfEveryHundredThirtyTwo) {
 // Each drop falls 10 in its drawn time d, shrinks to 0 in 0.3 s, jumps to
 // 10 above and grows back to scale 1 in 0.3 s, for ever.
 TEST(SpaTiming, DropsDripInTheirDrawnTimes) {
-    stage::Stage stage;
+    gametest::Stage stage;
     std::vector<std::uint32_t> draws(10, 0);  // pimples
     // d = ((r mod 20) div 2) x 0.2 s: drop 1 0 s, drop 2 0.2 s, drop 3 1.8 s, drop 5 1.0 s.
     for (std::uint32_t r : {0u, 2u, 19u, 39u, 10u, 20u, 21u, 40u, 1u, 0u}) draws.push_back(r);

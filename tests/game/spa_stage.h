@@ -7,9 +7,9 @@
 #include "engine/scene/ParticleSystem.h"
 #include "stage.h"
 
-namespace spa_test {
+namespace gametest::spa {
 
-class SpaStage : public stage::Stage {
+class SpaStage : public gametest::Stage {
 public:
     SpaStage() {
         run(Spa::createScene());
@@ -64,4 +64,4 @@ private:
     }
 };
 
-}  // namespace spa_test
+}  // namespace gametest::spa

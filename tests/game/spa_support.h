@@ -6,7 +6,7 @@
 
 #include "Harness.h"
 
-namespace spa_test {
+namespace gametest::spa {
 
 using nlohmann::json;
 
@@ -74,4 +74,4 @@ inline std::vector<json> nodesWith(const json& dump, const std::string& key, con
     return out;
 }
 
-}  // namespace spa_test
+}  // namespace gametest::spa

@@ -17,7 +17,7 @@ namespace {
 
 using harness::node;
 using nlohmann::json;
-using namespace spa_test;
+using namespace gametest::spa;
 
 const std::string kNext = "733.96 147.24";  // on screen: panelLayer stands at y 10
 const std::string kPrev = "30.69 146.16";
@@ -340,7 +340,7 @@ TEST(SpaTools, BusyThumbnailsIgnoreTaps) {
 // thumbnail's actions, the slide among them: it lands on its place, not
 // frozen over the towel, and the shower flies back there.
 TEST(SpaTools, AShowerTakenFromTheSlidingFirstPageReturnsToItsPlace) {
-    stage::Stage stage;
+    gametest::Stage stage;
     stage.run(Spa::createScene());
     auto* spa = dynamic_cast<Spa*>(stage.scene()->children().at(0));
     ASSERT_NE(spa, nullptr);

@@ -20,7 +20,8 @@
 
 namespace {
 
-using spa_test::SpaStage;
+namespace spa = makeover::spa;
+using gametest::spa::SpaStage;
 
 const engine::Vec2 kSoapThumb{172.9f, 152.21f};
 const engine::Vec2 kShowerThumb{374, 173.61f};
@@ -183,7 +184,7 @@ TEST(SpaPhoto, ASoapStrokePaintsFoamWhereTheFingerWent) {
 // and nothing changes away from the stroke; a step to a point far out of the
 // window still ends at once.
 TEST(SpaPhoto, TheScreenshotShowsTheFoamAlongTheStroke) {
-    auto run = spa_test::runSpa(harness::script("spa_soap_stroke.txt"));
+    auto run = gametest::spa::runSpa(harness::script("spa_soap_stroke.txt"));
     ASSERT_EQ(run.status, 0) << run.output;
     auto snapshot = engine::loadPng(run.path("snapshot.png"));
     auto foam = engine::loadPng(run.path("foam.png"));
@@ -201,8 +202,8 @@ TEST(SpaPhoto, TheScreenshotShowsTheFoamAlongTheStroke) {
     EXPECT_EQ(photo.at("z"), 1);
     EXPECT_GT(photo.at("opaque").get<long>(), 0);
     const nlohmann::json released = run.dump("released.json");
-    EXPECT_EQ(spa_test::state(released).at("selectedTool"), 0);
-    EXPECT_EQ(spa_test::texture(released, "soapThumb"), "Soap_Thumb1.png");
+    EXPECT_EQ(gametest::spa::state(released).at("selectedTool"), 0);
+    EXPECT_EQ(gametest::spa::texture(released, "soapThumb"), "Soap_Thumb1.png");
 }
 
 TEST(SpaPhoto, TheShowerErasesThePhotoAlongItsStroke) {

@@ -20,7 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
 
-namespace stage {
+namespace gametest {
 
 struct AudioCall {
     std::string op;
@@ -92,4 +92,4 @@ public:
     std::string writable;
 };
 
-}  // namespace stage
+}  // namespace gametest

@@ -11,7 +11,9 @@ std::optional<makeover::Options> parse(std::vector<std::string> args, std::strin
     args.insert(args.begin(), "makeover");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    return makeover::parseOptions(static_cast<int>(argv.size()), argv.data(), error);
+    auto options = makeover::parseOptions(static_cast<int>(argv.size()), argv.data());
+    error = options.error();
+    return std::move(options).toOptional();
 }
 
 TEST(RunnerOptionsParse, EveryOptionIsTaken) {
