@@ -66,9 +66,8 @@ public:
         std::ifstream in(std::string(MAKEOVER_BENCH_FRAMES) + "/" + scriptName + ".txt");
         std::stringstream text;
         text << in.rdbuf();
-        std::string error;
-        const auto commands = makeover::parseScript(text.str(), error);
-        if (!in || !commands) return file + ": " + (in ? error : "cannot be read");
+        const auto commands = makeover::parseScript(text.str());
+        if (!in || !commands) return file + ": " + (in ? commands.error() : "cannot be read");
         if (holdLast && (commands->empty() || commands->back().kind != makeover::Command::Kind::Frames ||
                          commands->back().count != 1))
             return file + " does not end in the frame to measure (frames 1)";

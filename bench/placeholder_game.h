@@ -29,9 +29,9 @@ public:
         options.seed = 1;
         std::filesystem::create_directories(options.writable);
         engine::setLogSink([](const std::string&) {});
-        std::string error;
-        if (!makeover::prepareGame(options, error) || !makeover::launchGame(options))
-            error_ = "the game did not launch on the placeholder pack " + error;
+        const engine::Status prepared = makeover::prepareGame(options);
+        if (!prepared || !makeover::launchGame(options))
+            error_ = "the game did not launch on the placeholder pack " + prepared.error();
     }
     ~PlaceholderGame() {
         if (!dir_.empty()) std::filesystem::remove_all(dir_);

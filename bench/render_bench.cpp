@@ -217,7 +217,7 @@ void BM_HundredParticles(benchmark::State& state) {
                  {std::uint8_t{255}, std::uint8_t{255}, std::uint8_t{255}, std::uint8_t(in ? 255 : 0)})
                 disc.rgba.push_back(v);
         }
-    engine::savePng(dir + "/scene_disc.png", disc);
+    (void)engine::savePng(dir + "/scene_disc.png", disc);
     std::ofstream(dir + "/bench.plist") << render_scene::particleFile(0x302, 1, 1.0f);
     engine::Files::instance().setResourceDirs({dir});
     Frame f;

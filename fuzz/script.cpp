@@ -7,10 +7,9 @@
 #include "hosts/runner/Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string error;
-    const auto commands = makeover::parseScript(std::string(reinterpret_cast<const char*>(data), size), error);
+    const auto commands = makeover::parseScript(std::string(reinterpret_cast<const char*>(data), size));
     if (!commands) {
-        if (error.find("line ") == std::string::npos) __builtin_trap();
+        if (commands.error().find("line ") == std::string::npos) __builtin_trap();
         return 0;
     }
     for (const makeover::Command& c : *commands) {

@@ -21,11 +21,6 @@ namespace engine {
 
 namespace {
 
-
-void setError(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-}
-
 constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 bool isPng(const std::vector<std::uint8_t>& bytes) {
@@ -63,33 +58,24 @@ std::optional<std::size_t> pngPixelBytes(const std::vector<std::uint8_t>& bytes)
     return std::size_t{width} * height * 4;
 }
 
-std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::string* error) {
-    if (bytes.empty()) {
-        setError(error, "empty file");
-        return std::nullopt;
-    }
-    if (!isPng(bytes)) {
-        setError(error, "not a PNG");
-        return std::nullopt;
-    }
-    if (!chunksFit(bytes)) {
-        setError(error, "damaged: a chunk claims more bytes than the file has");
-        return std::nullopt;
-    }
+Result<Image> decodePng(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) return fail("empty file");
+    if (!isPng(bytes)) return fail("not a PNG");
+    if (!chunksFit(bytes)) return fail("damaged: a chunk claims more bytes than the file has");
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        setError(error, png.message);
+        Error error = fail(png.message);
         png_image_free(&png);
-        return std::nullopt;
+        return error;
     }
     // Refused from the header, before anything the size of the picture is allocated.
     if (png.width == 0 || png.height == 0 || png.width > kMaxPictureSide || png.height > kMaxPictureSide) {
-        setError(error, "a picture of " + std::to_string(png.width) + "x" + std::to_string(png.height) +
-                            " is larger than " + std::to_string(kMaxPictureSide) + " on a side");
+        Error error = fail("a picture of " + std::to_string(png.width) + "x" + std::to_string(png.height) +
+                           " is larger than " + std::to_string(kMaxPictureSide) + " on a side");
         png_image_free(&png);
-        return std::nullopt;
+        return error;
     }
     png.format = PNG_FORMAT_RGBA;
     Image image;
@@ -97,21 +83,18 @@ std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::stri
     image.height = static_cast<int>(png.height);
     image.rgba.resize(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
-        setError(error, png.message);
+        Error error = fail(png.message);
         png_image_free(&png);
-        return std::nullopt;
+        return error;
     }
     png_image_free(&png);
     return image;
 }
 
-std::optional<Image> loadPng(const std::string& path, std::string* error) {
+Result<Image> loadPng(const std::string& path) {
     const auto bytes = Files::instance().readPath(path);
-    if (!bytes) {
-        setError(error, "cannot read " + path + ": " + bytes.error());
-        return std::nullopt;
-    }
-    return decodePng(*bytes, error);
+    if (!bytes) return fail("cannot read " + path + ": " + bytes.error());
+    return decodePng(*bytes);
 }
 
 namespace {
@@ -191,7 +174,7 @@ void writeChunk(FILE* file, const char* type,
     std::fwrite(tail, 1, 4, file);
 }
 
-bool encodePng(FILE* file, int width, int height, RowSource rows, const void* picture, std::string* error) {
+Status encodePng(FILE* file, int width, int height, RowSource rows, const void* picture) {
     const int bandCount = (height + kRowsPerBand - 1) / kRowsPerBand;
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
     WorkerPool::instance().run(bandCount, [&](int, int i) {
@@ -201,10 +184,7 @@ bool encodePng(FILE* file, int width, int height, RowSource rows, const void* pi
     });
     uLong adler = adler32(0, nullptr, 0);
     for (const Band& b : bands) {
-        if (!b.ok) {
-            setError(error, "cannot compress the picture");
-            return false;
-        }
+        if (!b.ok) return fail("cannot compress the picture");
         adler = adler32_combine(adler, b.adler, static_cast<z_off_t>(b.length));
     }
     std::fwrite(kSignature, 1, sizeof kSignature, file);
@@ -226,70 +206,59 @@ bool encodePng(FILE* file, int width, int height, RowSource rows, const void* pi
                     {checksum, last ? sizeof checksum : 0}});
     }
     writeChunk(file, "IEND", {});
-    return true;
+    return {};
 }
 
-bool writePng(const std::string& path, int width, int height, RowSource rows, const void* picture,
-              std::string* error) {
+Status writePng(const std::string& path, int width, int height, RowSource rows, const void* picture) {
     // A temporary beside the target, renamed into place, so a reader never
     // sees a half-written file.
     std::string temp = Files::temporaryFor(path);
     int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        setError(error, "cannot create " + temp + ": " + std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return fail("cannot create " + temp + ": " + std::strerror(errno));
     fchmod(fd, 0644);  // mkstemp makes it private; the share dialog must read it
     FILE* file = fdopen(fd, "wb");
     if (!file) {
-        setError(error, std::string("cannot open temporary file: ") + std::strerror(errno));
+        Error error = fail(std::string("cannot open temporary file: ") + std::strerror(errno));
         close(fd);
         unlink(temp.c_str());
-        return false;
+        return error;
     }
-    bool ok = encodePng(file, width, height, rows, picture, error);
-    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
-        if (ok) setError(error, std::string("cannot write ") + temp + ": " + std::strerror(errno));
-        ok = false;
-    }
-    if (std::fclose(file) != 0 && ok) {
-        setError(error, std::string("cannot write ") + temp + ": " + std::strerror(errno));
-        ok = false;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        setError(error, "cannot rename into " + path + ": " + std::strerror(errno));
-        ok = false;
-    }
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    // The first failure is the one reported.
+    Status status = encodePng(file, width, height, rows, picture);
+    if ((std::fflush(file) != 0 || fsync(fileno(file)) != 0) && status)
+        status = fail(std::string("cannot write ") + temp + ": " + std::strerror(errno));
+    if (std::fclose(file) != 0 && status)
+        status = fail(std::string("cannot write ") + temp + ": " + std::strerror(errno));
+    if (status && std::rename(temp.c_str(), path.c_str()) != 0)
+        status = fail("cannot rename into " + path + ": " + std::strerror(errno));
+    if (!status) unlink(temp.c_str());
+    return status;
 }
 
 }  // namespace
 
-bool savePng(const std::string& path, const Image& image, std::string* error) {
+Status savePng(const std::string& path, const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
-        setError(error, "no picture to write");
-        return false;
+        return fail("no picture to write");
     }
     const RowSource rows = [](const void* picture, int row, std::uint8_t*) {
         const auto* p = static_cast<const Image*>(picture);
         return p->rgba.data() + static_cast<std::size_t>(row) * p->width * 4;
     };
-    return writePng(path, image.width, image.height, rows, &image, error);
+    return writePng(path, image.width, image.height, rows, &image);
 }
 
-bool savePng(const std::string& path, const Texture& texture, std::string* error) {
+Status savePng(const std::string& path, const Texture& texture) {
     if (texture.width() <= 0 || texture.height() <= 0) {
-        setError(error, "no picture to write");
-        return false;
+        return fail("no picture to write");
     }
     texture.pixels();  // settles what is recorded into it, before the rows are read on other threads
     const RowSource rows = [](const void* picture, int row, std::uint8_t* buffer) -> const std::uint8_t* {
         static_cast<const Texture*>(picture)->straightRows(row, 1, buffer);
         return buffer;
     };
-    return writePng(path, texture.width(), texture.height(), rows, &texture, error);
+    return writePng(path, texture.width(), texture.height(), rows, &texture);
 }
 
 }  // namespace engine

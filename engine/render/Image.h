@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 struct Image {
@@ -17,8 +19,8 @@ struct Image {
 // What phones draw: a picture larger than this on a side is refused by the reader.
 constexpr int kMaxPictureSide = 4096;
 
-std::optional<Image> loadPng(const std::string& path, std::string* error = nullptr);
-std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+Result<Image> loadPng(const std::string& path);
+Result<Image> decodePng(const std::vector<std::uint8_t>& bytes);
 // What a PNG file's pixels take decoded (4 bytes each), from its header
 // alone; nullopt when the bytes do not start as a PNG of a size the reader takes.
 std::optional<std::size_t> pngPixelBytes(const std::vector<std::uint8_t>& bytes);
@@ -27,8 +29,8 @@ class Texture;
 // Writes to a temporary beside `path` and renames it into place. The
 // temporary is "<path>.tmp.<pid>.XXXXXX": removeStaleTemporaries(dir) at the
 // next start removes those of a process that no longer runs.
-bool savePng(const std::string& path, const Image& image, std::string* error = nullptr);
+Status savePng(const std::string& path, const Image& image);
 // The same for a texture's pixels, made straight row by row.
-bool savePng(const std::string& path, const Texture& texture, std::string* error = nullptr);
+Status savePng(const std::string& path, const Texture& texture);
 
 }  // namespace engine

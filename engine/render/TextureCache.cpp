@@ -65,23 +65,19 @@ bool TextureCache::makeRoom(const std::string& key, std::size_t size) {
     return true;
 }
 
-Texture* TextureCache::get(const std::string& key, const std::string& name,
-                           const std::function<Result<std::vector<std::uint8_t>>()>& png, std::string* why) {
+Result<Texture*> TextureCache::get(const std::string& key, const std::string& name,
+                                   const std::function<Result<std::vector<std::uint8_t>>()>& png) {
     if (Texture* t = hit(key)) return t;
     const std::uint64_t places = Files::instance().places();
     if (auto it = misses_.find(key); it != misses_.end()) {
         const Miss& miss = it->second;
         const bool again = miss.size ? canHold(miss.size) : miss.places != places;
-        if (!again) {
-            if (why) *why = miss.why;
-            return nullptr;
-        }
+        if (!again) return fail(miss.why);
         misses_.erase(it);
     }
-    auto remember = [&](std::string reason, std::size_t size) -> Texture* {
-        if (why) *why = reason;
-        misses_[key] = Miss{std::move(reason), size, places};
-        return nullptr;
+    auto remember = [&](std::string reason, std::size_t size) -> Error {
+        misses_[key] = Miss{reason, size, places};
+        return fail(std::move(reason));
     };
     Texture* texture = nullptr;
     {
@@ -90,11 +86,10 @@ Texture* TextureCache::get(const std::string& key, const std::string& name,
         // The header is enough to know what the pixels would cost.
         const auto size = pngPixelBytes(*bytes);
         if (size && !makeRoom(key, *size)) return remember("refused: over the picture budget", *size);
-        std::string error;
-        auto image = decodePng(*bytes, &error);
+        auto image = decodePng(*bytes);
         bytes.value().clear();
         bytes.value().shrink_to_fit();  // the file's bytes go before the pixels are made
-        if (!image) return remember(error, 0);
+        if (!image) return remember(image.error(), 0);
         if (!size && !makeRoom(key, image->rgba.size()))
             return remember("refused: over the picture budget", image->rgba.size());
         texture = Texture::fromImage(*image, name);
@@ -108,14 +103,14 @@ Texture* TextureCache::get(const std::string& key, const std::string& name,
 Texture* TextureCache::get(const std::string& file) {
     if (file.empty()) return nullptr;
     // Read through Files, so a picture that only the host's package holds is found too.
-    std::string why;
-    Texture* texture = get(
-        file, file, [&] { return Files::instance().read(file); }, &why);
-    if (!texture && why == Files::kMissing)
+    const Result<Texture*> texture = get(file, file, [&] { return Files::instance().read(file); });
+    if (texture) return *texture;
+    const std::string& why = texture.error();
+    if (why == Files::kMissing)
         logOnce("picture:" + file, "missing picture: " + file);
-    else if (!texture && why.rfind("refused", 0) != 0)
+    else if (why.rfind("refused", 0) != 0)
         logOnce("picture:" + file, "unreadable picture: " + file + " (" + why + ")");
-    return texture;
+    return nullptr;
 }
 
 void TextureCache::clear() {

@@ -29,9 +29,9 @@ public:
     // A picture from other bytes than a file of its own (a particle file's
     // embedded picture, its texture named `name`), cached under `key` like a
     // file: `png` gives the PNG file's bytes and runs only when the key is
-    // neither held nor remembered as refused. On null, `why` says why.
-    Texture* get(const std::string& key, const std::string& name,
-                 const std::function<Result<std::vector<std::uint8_t>>()>& png, std::string* why = nullptr);
+    // neither held nor remembered as refused. Fails with why it is not held.
+    Result<Texture*> get(const std::string& key, const std::string& name,
+                         const std::function<Result<std::vector<std::uint8_t>>()>& png);
     std::size_t bytes() const { return bytes_; }  // pixels held, 4 bytes each
     std::size_t budget() const { return budget_; }
     void setBudget(std::size_t bytes) { budget_ = bytes; }  // held pictures stay until room is made

@@ -65,14 +65,9 @@ void RenderTexture::saveToFile(const std::string& fileName, SaveCallback callbac
     RefPtr<RenderTexture> self(this);
     Director::instance().queueRenderTask([self, fileName, callback = std::move(callback)] {
         const std::string path = Files::instance().writableDir() + fileName;
-        std::string error;
-        bool written = false;
-        if (fileName.empty())
-            error = "no file name";
-        else
-            written = savePng(path, *self->texture_, &error);
-        if (!written) log("render texture: cannot save %s: %s", path.c_str(), error.c_str());
-        if (callback) callback(self.get(), path, written);
+        const Status written = fileName.empty() ? fail("no file name") : savePng(path, *self->texture_);
+        if (!written) log("render texture: cannot save %s: %s", path.c_str(), written.error().c_str());
+        if (callback) callback(self.get(), path, written.ok());
     });
 }
 

@@ -13,12 +13,6 @@ namespace makeover {
 // --global values set, the random source seeded (--seed). Fails with a message for the user when a
 // value is bad.
 engine::Status prepareGame(const Options& options);
-// The same with the message in `error`, for the callers not yet on the form above.
-inline bool prepareGame(const Options& options, std::string& error) {
-    engine::Status status = prepareGame(options);
-    if (!status) error = status.error();
-    return status.ok();
-}
 // engine::startApplication(makeover::application(), frame size): the context-attributes hook, the view, the
 // launch handler.
 bool launchGame(const Options& options);

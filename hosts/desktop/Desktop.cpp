@@ -261,9 +261,8 @@ int runDesktop(const Options& options) {
         return 1;
     }
 
-    std::string error;
-    if (!prepareGame(options, error)) {
-        std::fprintf(stderr, "makeover: %s\n", error.c_str());
+    if (engine::Status prepared = prepareGame(options); !prepared) {
+        std::fprintf(stderr, "makeover: %s\n", prepared.error().c_str());
         screen.reset();
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);

@@ -270,7 +270,10 @@ bool startGame(JNIEnv* env, jint width, jint height, jstring writable, jstring r
         options.resources.push_back(dir);
     }
     options.pack = packDir();
-    if (!makeover::prepareGame(options, error)) return false;
+    if (engine::Status prepared = makeover::prepareGame(options); !prepared) {
+        error = prepared.error();
+        return false;
+    }
 
     g_game.frame = engine::Texture::create(width, height);
     if (!g_game.frame) {

@@ -21,12 +21,6 @@ public:
     ~EventLog();
     // "" keeps no file; fails when the file cannot be opened.
     engine::Status open(const std::string& path);
-    // The same with the message in `error`, for the callers not yet on the form above.
-    bool open(const std::string& path, std::string& error) {
-        engine::Status status = open(path);
-        if (!status) error = status.error();
-        return status.ok();
-    }
     bool enabled() const { return out_ != nullptr; }
     void close();
 

@@ -145,10 +145,9 @@ bool Session::readScript(std::vector<Command>& commands) {
         fail("cannot read the script " + options_.script + ": " + bytes.error(), 2);
         return false;
     }
-    std::string error;
-    auto parsed = parseScript(std::string(bytes->begin(), bytes->end()), error);
+    auto parsed = parseScript(std::string(bytes->begin(), bytes->end()));
     if (!parsed) {
-        fail(options_.script + ": " + error, 2);
+        fail(options_.script + ": " + parsed.error(), 2);
         return false;
     }
     commands = std::move(*parsed);
@@ -334,13 +333,12 @@ bool Session::shot(const std::string& file, std::string& error) {
     }
     engine::Canvas canvas(target.get());
     engine::Director::instance().render(canvas);
-    std::string why;
-    const bool saved = engine::savePng(file, *target, &why);
+    const engine::Status saved = engine::savePng(file, *target);
     // The frame goes now, as at a frame's end: shots with no frame between them must not pile up.
     target = nullptr;
     engine::AutoreleasePool::instance().drain();
     if (!saved) {
-        error = "cannot write the shot " + file + ": " + why;
+        error = "cannot write the shot " + file + ": " + saved.error();
         return false;
     }
     return true;
@@ -392,10 +390,9 @@ int Session::run() {
         }
         if (!known) return fail("unknown --start class '" + options_.start + "' (classes: " + names + ")", 2);
     }
-    std::string error;
-    if (!events_.open(options_.events, error)) return fail(error, 2);
+    if (engine::Status opened = events_.open(options_.events); !opened) return fail(opened.error(), 2);
     attachLog();
-    if (!prepareGame(options_, error)) return fail(error, 2);
+    if (engine::Status prepared = prepareGame(options_); !prepared) return fail(prepared.error(), 2);
     attach();
 
     // The leading random values reach the launch and the first scene's set-up.

@@ -46,12 +46,6 @@ struct Command {
 // Parses the whole script. The first bad line fails it with a message naming
 // the line's number and text.
 engine::Result<std::vector<Command>> parseScript(const std::string& text);
-// The same with the message in `error`, for the callers not yet on the form above.
-inline std::optional<std::vector<Command>> parseScript(const std::string& text, std::string& error) {
-    auto commands = parseScript(text);
-    if (!commands) error = commands.error();
-    return std::move(commands).toOptional();
-}
 // Every command with its form and what it does, for --help.
 std::string scriptUsage();
 

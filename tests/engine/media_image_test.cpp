@@ -30,10 +30,10 @@ TEST(MediaPng, SavedPictureReadsBackPixelForPixel) {
     ScratchDir dir;
     const std::string path = dir.str() + "/round.png";
     const Image image = gradient(5, 7);
-    std::string error;
-    ASSERT_TRUE(engine::savePng(path, image, &error)) << error;
-    auto back = engine::loadPng(path, &error);
-    ASSERT_TRUE(back) << error;
+    const engine::Status saved = engine::savePng(path, image);
+    ASSERT_TRUE(saved) << saved.error();
+    auto back = engine::loadPng(path);
+    ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back->width, 5);
     EXPECT_EQ(back->height, 7);
     EXPECT_EQ(back->rgba, image.rgba);
@@ -87,10 +87,10 @@ TEST(MediaPng, ASavedFrameReadsBackAsTheSamePremultipliedPixels) {
             *p++ = (static_cast<std::uint32_t>(a) << 24) | (upTo(a) << 16) | (upTo(a) << 8) | upTo(a);
         }
     const std::string path = dir.str() + "/Image_Save.png";
-    std::string error;
-    ASSERT_TRUE(engine::savePng(path, *frame, &error)) << error;
-    auto back = engine::loadPng(path, &error);
-    ASSERT_TRUE(back) << error;
+    const engine::Status saved = engine::savePng(path, *frame);
+    ASSERT_TRUE(saved) << saved.error();
+    auto back = engine::loadPng(path);
+    ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back->rgba, frame->toImage().rgba);
     engine::RefPtr<engine::Texture> again = engine::Texture::fromImage(*back);
     ASSERT_TRUE(again);
@@ -102,9 +102,9 @@ TEST(MediaPng, SaveWhereNothingCanBeWrittenFailsCleanly) {
     ScratchDir dir;
     { std::ofstream(dir.path / "plain-file") << "x"; }
     for (const std::string& path : {dir.str() + "/plain-file/inside.png", dir.str() + "/no/such/dir/x.png"}) {
-        std::string error;
-        EXPECT_FALSE(engine::savePng(path, gradient(2, 2), &error)) << path;
-        EXPECT_FALSE(error.empty());
+        const engine::Status saved = engine::savePng(path, gradient(2, 2));
+        EXPECT_FALSE(saved) << path;
+        EXPECT_FALSE(saved.error().empty());
     }
     EXPECT_FALSE(engine::savePng(dir.str() + "/empty.png", Image{}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1)
@@ -123,9 +123,9 @@ TEST(MediaPng, DamagedOrMissingFilesGiveNoPicture) {
         std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2)),
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(engine::decodePng(c, &error)) << c.size();
-        EXPECT_FALSE(error.empty());
+        const auto image = engine::decodePng(c);
+        EXPECT_FALSE(image) << c.size();
+        EXPECT_FALSE(image.error().empty());
     }
     EXPECT_FALSE(engine::loadPng(dir.str() + "/absent.png"));
 }

@@ -47,7 +47,7 @@ protected:
 std::vector<std::uint8_t> pngClaiming(std::uint32_t w, std::uint32_t h) {
     media_test::ScratchDir dir;
     const std::string path = dir.str() + "/one.png";
-    engine::savePng(path, media_test::solidImage(1, 1, 1, 2, 3, 255));
+    (void)engine::savePng(path, media_test::solidImage(1, 1, 1, 2, 3, 255));
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Signature (8), IHDR length (4), "IHDR" (4), then width and height, big-endian.
@@ -79,9 +79,9 @@ TEST_F(MediaLimits, APictureLargerThanPhonesDrawIsRefusedFromItsHeader) {
 
     // Claimed sizes far past the limit cost nothing: nothing of their size is allocated.
     for (std::uint32_t side : {4097u, 100000u, 0x7fffffffu}) {
-        std::string error;
-        EXPECT_FALSE(engine::decodePng(pngClaiming(side, side), &error));
-        EXPECT_FALSE(error.empty());
+        const auto image = engine::decodePng(pngClaiming(side, side));
+        EXPECT_FALSE(image);
+        EXPECT_FALSE(image.error().empty());
     }
     EXPECT_TRUE(engine::decodePng(pngClaiming(1, 1)));
 
@@ -89,9 +89,9 @@ TEST_F(MediaLimits, APictureLargerThanPhonesDrawIsRefusedFromItsHeader) {
     auto text = pngClaiming(1, 1);
     const std::uint8_t chunk[] = {0x7f, 0xff, 0xff, 0xf0, 'z', 'T', 'X', 't', 'k', 0, 0};
     text.insert(text.begin() + 33, std::begin(chunk), std::end(chunk));
-    std::string error;
-    EXPECT_FALSE(engine::decodePng(text, &error));
-    EXPECT_NE(error.find("claims more bytes than the file has"), std::string::npos) << error;
+    const auto image = engine::decodePng(text);
+    EXPECT_FALSE(image);
+    EXPECT_NE(image.error().find("claims more bytes than the file has"), std::string::npos) << image.error();
 }
 
 TEST_F(MediaLimits, TheCacheLetsGoOfPicturesNoNodeShowsToStayWithinItsBudget) {

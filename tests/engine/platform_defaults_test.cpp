@@ -402,7 +402,7 @@ TEST_F(PlatformDefaults, AKillDuringAScreenshotSaveLeavesNothingAfterTheNextStar
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
         killedWhile(static_cast<useconds_t>(200 + (round * 7919) % 8000),
-                    [&](engine::UserDefaults&) { engine::savePng(shot.string(), picture); });
+                    [&](engine::UserDefaults&) { (void)engine::savePng(shot.string(), picture); });
         for (const auto& entry : fs::directory_iterator(root / "writable"))
             left += entry.path().filename() != "Image_Save.png";
         logs.clear();

@@ -104,7 +104,7 @@ private:
                 for (std::uint8_t v : {std::uint8_t{255}, std::uint8_t{255}, std::uint8_t{255}, a})
                     disc.rgba.push_back(v);
             }
-        engine::savePng(dir_ + "/scene_disc.png", disc);
+        (void)engine::savePng(dir_ + "/scene_disc.png", disc);
         std::ofstream(dir_ + "/scene_glow.plist") << particleFile(0x302, 1, 1.0f);  // (SRC_ALPHA, ONE)
         std::ofstream(dir_ + "/scene_sparks.plist") << particleFile(1, 1, 0.4f);    // (ONE, ONE)
         const std::vector<std::string> dirs = engine::Files::instance().resourceDirs();

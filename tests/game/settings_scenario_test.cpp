@@ -242,7 +242,7 @@ TEST(SettingsScenario, ShareThenLevelInOneFrameStillSharesTheFile) {
     EXPECT_GT(share, file);
     auto hosts = run.hostRequests();
     EXPECT_EQ(std::count(hosts.begin(), hosts.end(), "ShowShareDailog"), 1);
-    EXPECT_TRUE(engine::loadPng(run.path("writable/Image_Save.png")).has_value());
+    EXPECT_TRUE(engine::loadPng(run.path("writable/Image_Save.png")).ok());
 }
 
 // Every activity leaves for level select on the back key only (its panel

@@ -47,9 +47,8 @@ TEST(RunnerScript, EveryCommandParses) {
         "banner-null\n"
         "shot out/frame.png\n"
         "dump state.json\n";
-    std::string error;
-    auto parsed = makeover::parseScript(text, error);
-    ASSERT_TRUE(parsed) << error;
+    auto parsed = makeover::parseScript(text);
+    ASSERT_TRUE(parsed) << parsed.error();
     const auto& c = *parsed;
     ASSERT_EQ(c.size(), 19u);
 
@@ -119,9 +118,10 @@ TEST(RunnerScript, BadLinesAreNamedByNumberAndText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        std::string error;
         const std::string text = "wait 1\n\n# fine so far\n" + std::string(c.line) + "\ntap 1 2\n";
-        EXPECT_FALSE(makeover::parseScript(text, error));
+        const auto parsed = makeover::parseScript(text);
+        EXPECT_FALSE(parsed);
+        const std::string& error = parsed.error();
         EXPECT_NE(error.find("line 4"), std::string::npos) << error;
         EXPECT_NE(error.find(c.why), std::string::npos) << error;
         EXPECT_NE(error.find(c.line), std::string::npos) << error;
@@ -130,25 +130,24 @@ TEST(RunnerScript, BadLinesAreNamedByNumberAndText) {
 
 // A bad line goes to a terminal: its escape sequences and binary bytes are shown, not sent.
 TEST(RunnerScript, ABadLineIsEchoedWithItsNonPrintableBytesEscaped) {
-    std::string error;
-    EXPECT_FALSE(makeover::parseScript(std::string("wait 1\nj\x1b[2Jump\x01 \xff\x7f\n"), error));
-    EXPECT_EQ(error, "script line 2: unknown command 'j\\x1b[2Jump\\x01': j\\x1b[2Jump\\x01 \\xff\\x7f");
+    const auto parsed = makeover::parseScript(std::string("wait 1\nj\x1b[2Jump\x01 \xff\x7f\n"));
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(parsed.error(),
+              "script line 2: unknown command 'j\\x1b[2Jump\\x01': j\\x1b[2Jump\\x01 \\xff\\x7f");
 }
 
 TEST(RunnerScript, TheLargestFloatsAreStillPoints) {
-    std::string error;
-    auto c = makeover::parseScript("tap 3.4e38 -3.4e38\n", error);
-    ASSERT_TRUE(c) << error;
+    auto c = makeover::parseScript("tap 3.4e38 -3.4e38\n");
+    ASSERT_TRUE(c) << c.error();
     EXPECT_EQ(c->front().x, 3.4e38);
 }
 
 TEST(RunnerScript, EmptyScriptsAndWindowsLineEndsParse) {
-    std::string error;
-    auto none = makeover::parseScript("", error);
+    auto none = makeover::parseScript("");
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->empty());
-    auto crlf = makeover::parseScript("tap 1 2\r\nwait 0.5\r\n", error);
-    ASSERT_TRUE(crlf) << error;
+    auto crlf = makeover::parseScript("tap 1 2\r\nwait 0.5\r\n");
+    ASSERT_TRUE(crlf) << crlf.error();
     EXPECT_EQ(crlf->size(), 2u);
 }
 
@@ -274,8 +273,8 @@ protected:
 TEST_F(RunnerEvents, AWrittenFileIsReportedBeforeTheNextEvent) {
     write(root / "writable" / "old.png", "from an earlier run");
     makeover::EventLog log;
-    std::string error;
-    ASSERT_TRUE(log.open((root / "events.jsonl").string(), error)) << error;
+    const engine::Status opened = log.open((root / "events.jsonl").string());
+    ASSERT_TRUE(opened) << opened.error();
     log.watch((root / "writable").string());
     log.setFrame(7);
 
@@ -299,9 +298,9 @@ TEST_F(RunnerEvents, AWrittenFileIsReportedBeforeTheNextEvent) {
 
 TEST_F(RunnerEvents, AnEventsFileThatCannotBeOpenedIsAnError) {
     makeover::EventLog log;
-    std::string error;
-    EXPECT_FALSE(log.open((root / "no" / "such" / "dir" / "e.jsonl").string(), error));
-    EXPECT_NE(error.find("e.jsonl"), std::string::npos);
+    const engine::Status opened = log.open((root / "no" / "such" / "dir" / "e.jsonl").string());
+    EXPECT_FALSE(opened);
+    EXPECT_NE(opened.error().find("e.jsonl"), std::string::npos);
     EXPECT_FALSE(log.enabled());
     log.emit("log", {{"text", "dropped"}});  // harmless
 }
