@@ -77,55 +77,37 @@ int xmlDepth(const pugi::xml_node& root, int limit) {
     return deepest;
 }
 
-std::optional<PlistValues> readPlist(const std::vector<std::uint8_t>& bytes, std::string& error) {
+Result<PlistValues> readPlist(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() > kMaxPlistBytes) {
-        error = "larger than " + std::to_string(kMaxPlistBytes) + " bytes";
-        return std::nullopt;
+        return fail("larger than " + std::to_string(kMaxPlistBytes) + " bytes");
     }
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
-    if (!parsed) {
-        error = std::string("bad XML: ") + parsed.description();
-        return std::nullopt;
-    }
+    if (!parsed) return fail(std::string("bad XML: ") + parsed.description());
     if (xmlDepth(doc, kMaxPlistDepth) > kMaxPlistDepth) {
-        error = "nested deeper than " + std::to_string(kMaxPlistDepth);
-        return std::nullopt;
+        return fail("nested deeper than " + std::to_string(kMaxPlistDepth));
     }
     const pugi::xml_node dict = doc.child("plist").child("dict");
-    if (!dict) {
-        error = "no <plist><dict>";
-        return std::nullopt;
-    }
+    if (!dict) return fail("no <plist><dict>");
     PlistValues values;
     for (pugi::xml_node n = dict.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
-        if (std::string(n.name()) != "key") {
-            error = std::string("<") + n.name() + "> without a key";
-            return std::nullopt;
-        }
+        if (std::string(n.name()) != "key") return fail(std::string("<") + n.name() + "> without a key");
         const std::string key = n.child_value();
         pugi::xml_node v = n.next_sibling();
         while (v && v.type() != pugi::node_element) v = v.next_sibling();
-        if (!v) {
-            error = "no value for " + key;
-            return std::nullopt;
-        }
+        if (!v) return fail("no value for " + key);
         const std::string type = v.name();
         double number = 0;
         if (type == "real" || type == "integer") {
-            if (!parseNumber(v.child_value(), false, number)) {
-                error = "bad number for " + key;
-                return std::nullopt;
-            }
+            if (!parseNumber(v.child_value(), false, number)) return fail("bad number for " + key);
             values.numbers[key] = number;
         } else if (type == "true" || type == "false") {
             values.numbers[key] = type == "true" ? 1 : 0;
         } else if (type == "string") {
             values.strings[key] = v.child_value();
         } else if (type == "key") {
-            error = "no value for " + key;
-            return std::nullopt;
+            return fail("no value for " + key);
         }
         // Arrays, dicts and data under keys we do not read are skipped.
         n = v;
@@ -245,7 +227,7 @@ struct ParticleState {
 
 namespace {
 
-std::optional<EmitterConfig> configFrom(const PlistValues& v, const std::string& file, std::string& error) {
+Result<EmitterConfig> configFrom(const PlistValues& v, const std::string& file) {
     EmitterConfig c;
     std::string wrongType;
     auto num = [&](const char* key, double fallback) {
@@ -254,19 +236,10 @@ std::optional<EmitterConfig> configFrom(const PlistValues& v, const std::string&
         return it == v.numbers.end() ? fallback : it->second;
     };
     for (const char* key : {"textureFileName", "textureImageData"})
-        if (v.numbers.count(key)) {
-            error = std::string("a number where a string belongs: ") + key;
-            return std::nullopt;
-        }
-    if (!v.numbers.count("maxParticles")) {
-        error = "no maxParticles";
-        return std::nullopt;
-    }
+        if (v.numbers.count(key)) return fail(std::string("a number where a string belongs: ") + key);
+    if (!v.numbers.count("maxParticles")) return fail("no maxParticles");
     const double maxParticles = num("maxParticles", 0);
-    if (maxParticles < 0) {
-        error = "negative maxParticles";
-        return std::nullopt;
-    }
+    if (maxParticles < 0) return fail("negative maxParticles");
     if (maxParticles > kMaxParticles) {
         logOnce("particle-cap:" + file, "particle file " + file + ": maxParticles " +
                                             std::to_string(maxParticles) + " capped at " +
@@ -277,10 +250,7 @@ std::optional<EmitterConfig> configFrom(const PlistValues& v, const std::string&
     }
     c.duration = num("duration", -1);
     const double type = num("emitterType", 0);
-    if (type != 0 && type != 1) {
-        error = "unknown emitterType";
-        return std::nullopt;
-    }
+    if (type != 0 && type != 1) return fail("unknown emitterType");
     c.emitterType = static_cast<int>(type);
     c.life = std::max(0.0, num("particleLifespan", 0));
     c.lifeVar = num("particleLifespanVariance", 0);
@@ -327,15 +297,9 @@ std::optional<EmitterConfig> configFrom(const PlistValues& v, const std::string&
     };
     const auto srcFactor = factor(src);
     const auto dstFactor = factor(dst);
-    if (!srcFactor || !dstFactor) {
-        error = "unknown blend factor";
-        return std::nullopt;
-    }
+    if (!srcFactor || !dstFactor) return fail("unknown blend factor");
     c.blend = {*srcFactor, *dstFactor};
-    if (!wrongType.empty()) {
-        error = "a string where a number belongs: " + wrongType;
-        return std::nullopt;
-    }
+    if (!wrongType.empty()) return fail("a string where a number belongs: " + wrongType);
     c.emissionRate = c.life > 0 ? c.maxParticles / c.life : 0;
     return c;
 }
@@ -357,11 +321,10 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     };
     const auto bytes = Files::instance().read(plistFile);
     if (!bytes) return fail(bytes.error());
-    std::string error;
-    const auto values = readPlist(*bytes, error);
-    if (!values) return fail(error);
-    auto config = configFrom(*values, plistFile, error);
-    if (!config) return fail(error);
+    const auto values = readPlist(*bytes);
+    if (!values) return fail(values.error());
+    auto config = configFrom(*values, plistFile);
+    if (!config) return fail(config.error());
 
     RefPtr<Texture> texture;
     auto data = values->strings.find("textureImageData");
@@ -369,16 +332,14 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         // Cached like a picture file of its own, so a burst started again and
         // again decodes it once. The key cannot be a file name (they hold no NUL).
         const std::string key = std::string(1, '\0') + "embedded picture of " + plistFile;
-        std::string why;
-        texture = TextureCache::instance().get(
-            key, plistFile,
-            [&]() -> Result<std::vector<std::uint8_t>> {
+        const Result<Texture*> embedded =
+            TextureCache::instance().get(key, plistFile, [&]() -> Result<std::vector<std::uint8_t>> {
                 const auto packed = decodeBase64(data->second);
                 if (!packed) return engine::fail("bad base64");
                 return inflateBytes(*packed);
-            },
-            &why);
-        if (!texture) return fail("textureImageData: " + why);
+            });
+        if (!embedded) return fail("textureImageData: " + embedded.error());
+        texture = *embedded;
     } else {
         auto name = values->strings.find("textureFileName");
         // A missing picture is logged by the cache; the system runs without one.
