@@ -39,12 +39,6 @@ public:
         return ok() ? none : std::get<1>(state_).message;
     }
 
-    // The value, or nullopt with the reason dropped (for callers that only log elsewhere).
-    std::optional<T> toOptional() && {
-        if (!ok()) return std::nullopt;
-        return std::move(value());
-    }
-
 private:
     std::variant<T, Error> state_;
 };

@@ -36,8 +36,9 @@ bool splitAssignment(const std::string& text, std::pair<std::string, std::string
     return true;
 }
 
-// The parse with its message in `error`; parseOptions gives it the engine's shape.
-std::optional<Options> parseInto(int argc, char** argv, std::string& error) {
+}  // namespace
+
+engine::Result<Options> parseOptions(int argc, char** argv) {
     Options o;
     // A build tree that has moved has no pack where it was built: the game runs without it.
     if (std::error_code ec; std::filesystem::is_directory(placeholderDir(), ec)) o.pack = placeholderDir();
@@ -55,11 +56,12 @@ std::optional<Options> parseInto(int argc, char** argv, std::string& error) {
                 inlineValue = true;
             }
         }
+        std::string missing;  // why take() found no value
         auto take = [&](const char* what) -> bool {
             if (inlineValue) return true;
             // "--script --events e" is a missing value, not a script named "--events".
             if (i + 1 >= argc || !argv[i + 1] || std::string(argv[i + 1]).rfind("--", 0) == 0) {
-                error = arg + " needs a value (" + what + ")";
+                missing = arg + " needs a value (" + what + ")";
                 return false;
             }
             value = argv[++i];
@@ -71,131 +73,95 @@ std::optional<Options> parseInto(int argc, char** argv, std::string& error) {
         };
 
         if (arg == "--headless") {
-            if (inlineValue) {
-                error = "--headless takes no value";
-                return std::nullopt;
-            }
+            if (inlineValue) return engine::fail("--headless takes no value");
             o.headless = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
             return o;
         } else if (arg == "--resources") {
-            if (!take("DIR")) return std::nullopt;
-            if (value.empty()) {
-                error = "--resources needs a directory";
-                return std::nullopt;
-            }
+            if (!take("DIR")) return engine::fail(missing);
+            if (value.empty()) return engine::fail("--resources needs a directory");
             o.resources.push_back(value);
         } else if (arg == "--window") {
-            if (!take("WxH")) return std::nullopt;
+            if (!take("WxH")) return engine::fail(missing);
             if (!parseWindow(value, o.frameWidth, o.frameHeight)) {
-                error = "bad --window value '" + value +
-                        "': expected WxH with positive whole numbers up to " + std::to_string(kMaxFrameSide) +
-                        " (e.g. 768x1024)";
-                return std::nullopt;
+                return engine::fail("bad --window value '" + value +
+                                    "': expected WxH with positive whole numbers up to " +
+                                    std::to_string(kMaxFrameSide) + " (e.g. 768x1024)");
             }
         } else if (arg == "--writable") {
-            if (!take("DIR")) return std::nullopt;
-            if (value.empty()) {
-                error = "--writable needs a directory";
-                return std::nullopt;
-            }
+            if (!take("DIR")) return engine::fail(missing);
+            if (value.empty()) return engine::fail("--writable needs a directory");
             o.writable = value;
         } else if (arg == "--seed") {
-            if (!take("N")) return std::nullopt;
+            if (!take("N")) return engine::fail(missing);
             std::uint64_t seed = 0;
             if (!parseNumber(value, seed)) {
-                error = "bad --seed value '" + value + "': expected a whole number from 0";
-                return std::nullopt;
+                return engine::fail("bad --seed value '" + value + "': expected a whole number from 0");
             }
             o.seed = seed;
         } else if (arg == "--script") {
-            if (!take("FILE")) return std::nullopt;
-            if (value.empty()) {
-                error = "--script needs a file";
-                return std::nullopt;
-            }
+            if (!take("FILE")) return engine::fail(missing);
+            if (value.empty()) return engine::fail("--script needs a file");
             o.script = value;
             noteHeadless();
         } else if (arg == "--events") {
-            if (!take("FILE")) return std::nullopt;
-            if (value.empty()) {
-                error = "--events needs a file";
-                return std::nullopt;
-            }
+            if (!take("FILE")) return engine::fail(missing);
+            if (value.empty()) return engine::fail("--events needs a file");
             o.events = value;
             noteHeadless();
         } else if (arg == "--monkey") {
-            if (!take("EVENTS")) return std::nullopt;
+            if (!take("EVENTS")) return engine::fail(missing);
             long n = 0;
             if (!parseNumber(value, n) || n < 0) {
-                error = "bad --monkey value '" + value + "': expected a whole number of events from 0";
-                return std::nullopt;
+                return engine::fail("bad --monkey value '" + value +
+                                    "': expected a whole number of events from 0");
             }
             o.monkey = n;
             noteHeadless();
         } else if (arg == "--start") {
-            if (!take("CLASS")) return std::nullopt;
-            if (value.empty()) {
-                error = "--start needs a scene class";
-                return std::nullopt;
-            }
+            if (!take("CLASS")) return engine::fail(missing);
+            if (value.empty()) return engine::fail("--start needs a scene class");
             o.start = value;
             noteHeadless();
         } else if (arg == "--global") {
-            if (!take("NAME=VALUE")) return std::nullopt;
+            if (!take("NAME=VALUE")) return engine::fail(missing);
             std::pair<std::string, std::string> kv;
             if (!splitAssignment(value, kv) || kv.second.empty()) {
-                error = "bad --global value '" + value + "': expected NAME=VALUE";
-                return std::nullopt;
+                return engine::fail("bad --global value '" + value + "': expected NAME=VALUE");
             }
             o.globals.push_back(kv);
             noteHeadless();
         } else if (arg == "--default") {
-            if (!take("KEY=VALUE")) return std::nullopt;
+            if (!take("KEY=VALUE")) return engine::fail(missing);
             std::pair<std::string, std::string> kv;
             int asInt = 0;
             float asFloat = 0;
             bool isFloat = false;
             if (!splitAssignment(value, kv) || !parseDefaultValue(kv.second, asInt, asFloat, isFloat)) {
-                error = "bad --default value '" + value +
-                        "': expected KEY=VALUE with an integer or a float with a point (e.g. LevelComplet=2, "
-                        "AdScaleRatio=1.5)";
-                return std::nullopt;
+                return engine::fail(
+                    "bad --default value '" + value +
+                    "': expected KEY=VALUE with an integer or a float with a point (e.g. LevelComplet=2, "
+                    "AdScaleRatio=1.5)");
             }
             o.defaults.push_back(kv);
             noteHeadless();
         } else if (arg == "--host-lacks") {
-            if (!take("METHOD")) return std::nullopt;
-            if (value.empty()) {
-                error = "--host-lacks needs a method name";
-                return std::nullopt;
-            }
+            if (!take("METHOD")) return engine::fail(missing);
+            if (value.empty()) return engine::fail("--host-lacks needs a method name");
             o.hostLacks.push_back(value);
             noteHeadless();
         } else if (arg.rfind('-', 0) == 0) {
-            error = "unknown option " + arg;
-            return std::nullopt;
+            return engine::fail("unknown option " + arg);
         } else {
-            error = "unexpected argument '" + arg + "'";
-            return std::nullopt;
+            return engine::fail("unexpected argument '" + arg + "'");
         }
     }
     if (scriptOnly && !o.headless) {
-        error = scriptOnlyName + " is only for the headless runner (add --headless)";
-        return std::nullopt;
+        return engine::fail(scriptOnlyName + " is only for the headless runner (add --headless)");
     }
     if (o.writable.empty()) o.writable = defaultWritableDir();
     return o;
-}
-
-}  // namespace
-
-engine::Result<Options> parseOptions(int argc, char** argv) {
-    std::string error;
-    std::optional<Options> options = parseInto(argc, argv, error);
-    if (!options) return engine::fail(error);
-    return std::move(*options);
 }
 
 std::string usage() {

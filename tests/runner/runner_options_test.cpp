@@ -7,25 +7,21 @@
 
 namespace {
 
-std::optional<makeover::Options> parse(std::vector<std::string> args, std::string& error) {
+engine::Result<makeover::Options> parse(std::vector<std::string> args) {
     args.insert(args.begin(), "makeover");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    auto options = makeover::parseOptions(static_cast<int>(argv.size()), argv.data());
-    error = options.error();
-    return std::move(options).toOptional();
+    return makeover::parseOptions(static_cast<int>(argv.size()), argv.data());
 }
 
 TEST(RunnerOptionsParse, EveryOptionIsTaken) {
-    std::string error;
     auto o = parse({"--headless", "--resources",    "a",         "--resources=b",    "--window",
                     "300x400",    "--writable",     "w",         "--seed",           "18446744073709551615",
                     "--script",   "s.txt",          "--events",  "e.jsonl",          "--monkey",
                     "20",         "--start",        "Spa",       "--global",         "Body_No=5",
                     "--default",  "LevelComplet=2", "--default", "AdScaleRatio=1.5", "--host-lacks",
-                    "showFullAd", "--host-lacks",   "moreApps"},
-                   error);
-    ASSERT_TRUE(o) << error;
+                    "showFullAd", "--host-lacks",   "moreApps"});
+    ASSERT_TRUE(o) << o.error();
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->resources, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(o->frameWidth, 300);
@@ -42,9 +38,8 @@ TEST(RunnerOptionsParse, EveryOptionIsTaken) {
 }
 
 TEST(RunnerOptionsParse, TheDefaultsAreThePortraitWindow) {
-    std::string error;
-    auto o = parse({}, error);
-    ASSERT_TRUE(o) << error;
+    auto o = parse({});
+    ASSERT_TRUE(o) << o.error();
     EXPECT_FALSE(o->headless);
     EXPECT_EQ(o->frameWidth, 768);
     EXPECT_EQ(o->frameHeight, 1024);
@@ -75,9 +70,9 @@ TEST(RunnerOptionsParse, BadInputIsNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
-        std::string error;
-        EXPECT_FALSE(parse(c.args, error));
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        const auto o = parse(c.args);
+        EXPECT_FALSE(o);
+        EXPECT_NE(o.error().find(c.message), std::string::npos) << o.error();
     }
 }
 
