@@ -114,8 +114,8 @@ private:
     engine::Vec2 pixel(double x, double y) const;
     void touch(engine::TouchPhase phase, int id, double x, double y);
     bool execute(const Command& c);
-    bool shot(const std::string& file, std::string& error);
-    bool dump(const std::string& file, std::string& error);
+    engine::Status shot(const std::string& file);
+    engine::Status dump(const std::string& file);
     std::string where(const Command& c) const {
         return c.line > 0 ? "script line " + std::to_string(c.line) + ": " : std::string();
     }
@@ -239,7 +239,7 @@ void Session::touch(engine::TouchPhase phase, int id, double x, double y) {
 
 bool Session::execute(const Command& c) {
     auto& director = engine::Director::instance();
-    std::string error;
+    engine::Status written;  // by a shot or a dump
     switch (c.kind) {
         case Kind::Wait: {
             const engine::Micros us = engine::toMicros(c.seconds);
@@ -312,49 +312,44 @@ bool Session::execute(const Command& c) {
             engine::queueRandomValues(c.values);
             return true;
         case Kind::Shot:
-            if (shot(c.text, error)) return true;
+            written = shot(c.text);
+            if (written) return true;
             break;
         case Kind::Dump:
-            if (dump(c.text, error)) return true;
+            written = dump(c.text);
+            if (written) return true;
             break;
     }
-    fail(where(c) + error, 1);
+    fail(where(c) + written.error(), 1);
     return false;
 }
 
-bool Session::shot(const std::string& file, std::string& error) {
+engine::Status Session::shot(const std::string& file) {
     const engine::View* view = engine::Director::instance().view();
     const int w = view ? static_cast<int>(std::lround(view->frameSize().width)) : options_.frameWidth;
     const int h = view ? static_cast<int>(std::lround(view->frameSize().height)) : options_.frameHeight;
     engine::RefPtr<engine::Texture> target(engine::Texture::create(w, h));
-    if (!target) {
-        error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " frame for " + file;
-        return false;
-    }
+    if (!target)
+        return engine::fail("cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " frame for " +
+                            file);
     engine::Canvas canvas(target.get());
     engine::Director::instance().render(canvas);
     const engine::Status saved = engine::savePng(file, *target);
     // The frame goes now, as at a frame's end: shots with no frame between them must not pile up.
     target = nullptr;
     engine::AutoreleasePool::instance().drain();
-    if (!saved) {
-        error = "cannot write the shot " + file + ": " + saved.error();
-        return false;
-    }
-    return true;
+    if (!saved) return engine::fail("cannot write the shot " + file + ": " + saved.error());
+    return {};
 }
 
-bool Session::dump(const std::string& file, std::string& error) {
+engine::Status Session::dump(const std::string& file) {
     const std::string text =
         makeDump(frame_).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (out) out << text;
     out.close();
-    if (!out) {
-        error = "cannot write the dump " + file + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (!out) return engine::fail("cannot write the dump " + file + ": " + std::strerror(errno));
+    return {};
 }
 
 // Streams the events, each aimed at the scene as it stands when it is made,

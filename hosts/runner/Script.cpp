@@ -78,94 +78,79 @@ constexpr Shape kShapes[] = {
     {"dump", Kind::Dump, "dump FILE", "write the state (view, scene, globals, defaults, node tree) as JSON"},
 };
 
-// Fills `c` from the words after the command; false with `why` when they do not fit.
+// Fills `c` from the words after the command; fails with why when they do not fit.
 // A day of frames at most: a script that asks for more is a typo, not a session.
 constexpr double kMaxSeconds = 86400;
 constexpr long kMaxFrames = 86400L * 60;
 
-bool parseArgs(const Shape& shape, const std::vector<std::string>& args, const std::string& rest, Command& c,
-               std::string& why) {
+engine::Status parseArgs(const Shape& shape, const std::vector<std::string>& args, const std::string& rest,
+                         Command& c) {
     auto argc = args.size();
     switch (shape.kind) {
         case Kind::Wait:
             if (argc != 1 || !number(args[0], c.seconds) || c.seconds < 0 || c.seconds > kMaxSeconds) {
-                why = "expected a number of seconds from 0 to 86400";
-                return false;
+                return engine::fail("expected a number of seconds from 0 to 86400");
             }
-            return true;
+            return {};
         case Kind::Frames:
             if (argc != 1 || !integer(args[0], c.count) || c.count < 0 || c.count > kMaxFrames) {
-                why = "expected a whole number of frames from 0 to 5184000";
-                return false;
+                return engine::fail("expected a whole number of frames from 0 to 5184000");
             }
-            return true;
+            return {};
         case Kind::Down:
         case Kind::Move:
         case Kind::Up:
         case Kind::Cancel:
             if ((argc != 2 && argc != 3) || !number(args[0], c.x) || !number(args[1], c.y) ||
                 (argc == 3 && !integer(args[2], c.id))) {
-                why = "expected two numbers and an optional whole touch id";
-                return false;
+                return engine::fail("expected two numbers and an optional whole touch id");
             }
-            return true;
+            return {};
         case Kind::Tap:
             if (argc != 2 || !number(args[0], c.x) || !number(args[1], c.y)) {
-                why = "expected two numbers";
-                return false;
+                return engine::fail("expected two numbers");
             }
-            return true;
+            return {};
         case Kind::Drag:
             c.count = 10;
             if ((argc != 4 && argc != 5) || !number(args[0], c.x) || !number(args[1], c.y) ||
                 !number(args[2], c.x2) || !number(args[3], c.y2) ||
                 (argc == 5 && (!integer(args[4], c.count) || c.count < 1 || c.count > kMaxFrames))) {
-                why = "expected four numbers and an optional whole number of steps from 1 to 5184000";
-                return false;
+                return engine::fail(
+                    "expected four numbers and an optional whole number of steps from 1 to 5184000");
             }
-            return true;
+            return {};
         case Kind::Key:
             if (argc != 1 || !integer(args[0], c.count) || c.count < 0 || c.count > 0xFFFF) {
-                why = "expected a key code (a whole number)";
-                return false;
+                return engine::fail("expected a key code (a whole number)");
             }
-            return true;
+            return {};
         case Kind::Back:
         case Kind::Pause:
         case Kind::Resume:
         case Kind::BannerNull:
-            if (argc != 0) {
-                why = "takes nothing after it";
-                return false;
-            }
-            return true;
+            if (argc != 0) return engine::fail("takes nothing after it");
+            return {};
         case Kind::Banner:
             c.text = rest;
-            return true;
+            return {};
         case Kind::Random:
-            if (argc == 0) {
-                why = "expected one or more whole numbers from 0 to 4294967295";
-                return false;
-            }
+            if (argc == 0) return engine::fail("expected one or more whole numbers from 0 to 4294967295");
             for (const auto& a : args) {
                 std::uint32_t v = 0;
                 if (!integer(a, v)) {
-                    why = "'" + a + "' is not a whole number from 0 to 4294967295";
-                    return false;
+                    return engine::fail("'" + a + "' is not a whole number from 0 to 4294967295");
                 }
                 c.values.push_back(v);
             }
-            return true;
+            return {};
         case Kind::Shot:
         case Kind::Dump:
-            if (rest.empty()) {
-                why = "expected a file name";
-                return false;
-            }
+            if (rest.empty()) return engine::fail("expected a file name");
             c.text = rest;
-            return true;
+            return {};
     }
-    return false;
+    return engine::fail("unknown command");
 }
 
 }  // namespace
@@ -232,8 +217,8 @@ engine::Result<std::vector<Command>> parseScript(const std::string& text) {
         Command c;
         c.kind = shape->kind;
         c.line = number;
-        std::string why;
-        if (!parseArgs(*shape, words(rest), rest, c, why)) return fail(std::string(shape->form) + ": " + why);
+        if (engine::Status args = parseArgs(*shape, words(rest), rest, c); !args)
+            return fail(std::string(shape->form) + ": " + args.error());
         out.push_back(std::move(c));
     }
     return out;
