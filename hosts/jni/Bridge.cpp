@@ -237,48 +237,36 @@ void bindNotification(JNIEnv* env) {
     env->DeleteLocalRef(klass);
 }
 
-bool startGame(JNIEnv* env, jint width, jint height, jstring writable, jstring resources,
-               std::string& error) {
-    if (t_inGame > 0) {
-        error = "start was called from inside the game's own call to the host";
-        return false;
-    }
-    if (g_game.started) {
-        error = "the game is already running (stop it first)";
-        return false;
-    }
+engine::Status startGame(JNIEnv* env, jint width, jint height, jstring writable, jstring resources) {
+    if (t_inGame > 0) return engine::fail("start was called from inside the game's own call to the host");
+    if (g_game.started) return engine::fail("the game is already running (stop it first)");
     if (width <= 0 || height <= 0 || width > makeover::kMaxFrameSide || height > makeover::kMaxFrameSide) {
-        error = "cannot start on a " + std::to_string(width) + " x " + std::to_string(height) +
-                " view (each side from 1 to " + std::to_string(makeover::kMaxFrameSide) + " pixels)";
-        return false;
+        return engine::fail("cannot start on a " + std::to_string(width) + " x " + std::to_string(height) +
+                            " view (each side from 1 to " + std::to_string(makeover::kMaxFrameSide) +
+                            " pixels)");
     }
     makeover::Options options;
     options.frameWidth = width;
     options.frameHeight = height;
     options.writable = utf8(env, writable);
     if (options.writable.empty()) {
-        error = std::string("the writable directory is ") + (writable ? "empty" : "null") +
-                ": the game needs one for its user defaults and saved pictures";
-        return false;
+        return engine::fail(std::string("the writable directory is ") + (writable ? "empty" : "null") +
+                            ": the game needs one for its user defaults and saved pictures");
     }
     if (std::string dir = utf8(env, resources); !dir.empty()) {
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) {
-            error = "the resources directory '" + dir + "' does not exist";
-            return false;
+            return engine::fail("the resources directory '" + dir + "' does not exist");
         }
         options.resources.push_back(dir);
     }
     options.pack = packDir();
-    if (engine::Status prepared = makeover::prepareGame(options); !prepared) {
-        error = prepared.error();
-        return false;
-    }
+    if (engine::Status prepared = makeover::prepareGame(options); !prepared) return prepared;
 
     g_game.frame = engine::Texture::create(width, height);
     if (!g_game.frame) {
-        error = "no memory for a " + std::to_string(width) + " x " + std::to_string(height) + " frame";
-        return false;
+        return engine::fail("no memory for a " + std::to_string(width) + " x " + std::to_string(height) +
+                            " frame");
     }
     engine::Files::instance().setPackageReader(g_settings.reader);
     engine::Host::setBackend(std::make_unique<makeover::jni::JniHost>());
@@ -298,11 +286,10 @@ bool startGame(JNIEnv* env, jint width, jint height, jstring writable, jstring r
         launched = makeover::launchGame(options);
     }
     if (!launched) {
-        error = "the game's launch failed";
         stopGame();
-        return false;
+        return engine::fail("the game's launch failed");
     }
-    return true;
+    return {};
 }
 
 // The frame's premultiplied ARGB words as the bytes of an Android ARGB_8888
@@ -322,16 +309,15 @@ void copyAsBitmap(const engine::Texture& frame, std::uint8_t* out) {
 
 // Where the frame's bytes go in `pixels`, as a java.nio bulk put at the
 // buffer's position would put them (position and limit are left as they are);
-// null with `why` set when the buffer cannot take them.
-std::uint8_t* frameBytesAt(JNIEnv* env, jobject pixels, const engine::Texture& frame, std::string& why) {
+// fails with why when the buffer cannot take them.
+engine::Result<std::uint8_t*> frameBytesAt(JNIEnv* env, jobject pixels, const engine::Texture& frame) {
     const long long need = 4LL * frame.width() * frame.height();
     const std::string shape = std::to_string(frame.width()) + " x " + std::to_string(frame.height()) +
                               " view needs a direct, writable ByteBuffer with " + std::to_string(need) +
                               " bytes remaining (width x height x 4)";
     auto* address = static_cast<std::uint8_t*>(env->GetDirectBufferAddress(pixels));
     if (!address || env->GetDirectBufferCapacity(pixels) < 0) {
-        why = "draw: the buffer is not direct; the " + shape;
-        return nullptr;
+        return engine::fail("draw: the buffer is not direct; the " + shape);
     }
     jclass buffer = env->FindClass("java/nio/Buffer");
     jmethodID isReadOnly = buffer ? env->GetMethodID(buffer, "isReadOnly", "()Z") : nullptr;
@@ -347,17 +333,12 @@ std::uint8_t* frameBytesAt(JNIEnv* env, jobject pixels, const engine::Texture& f
     }
     if (buffer) env->DeleteLocalRef(buffer);
     if (makeover::jni::clearPending(env) || !checked) {
-        why = "draw: the buffer could not be checked";
-        return nullptr;
+        return engine::fail("draw: the buffer could not be checked");
     }
-    if (readOnly) {
-        why = "draw: the buffer is read-only; the " + shape;
-        return nullptr;
-    }
+    if (readOnly) return engine::fail("draw: the buffer is read-only; the " + shape);
     if (left < need) {
-        why = "draw: the buffer has " + std::to_string(left) + " bytes remaining (from position " +
-              std::to_string(at) + "); the " + shape;
-        return nullptr;
+        return engine::fail("draw: the buffer has " + std::to_string(left) +
+                            " bytes remaining (from position " + std::to_string(at) + "); the " + shape);
     }
     return address + at;
 }
@@ -408,7 +389,9 @@ JNIEXPORT jboolean JNICALL Java_com_makeover_host_GameBridge_start(JNIEnv* env, 
     std::string error;
     bool ok = false;
     try {
-        ok = startGame(env, width, height, writable, resources, error);
+        const engine::Status started = startGame(env, width, height, writable, resources);
+        ok = started.ok();
+        error = started.error();
     } catch (const std::exception& e) {
         error = std::string("the start failed: ") + e.what();
     } catch (...) {
@@ -471,16 +454,15 @@ JNIEXPORT jboolean JNICALL Java_com_makeover_host_GameBridge_draw(JNIEnv* env, j
             throwJava(env, "java/lang/NullPointerException", "draw: the buffer is null");
             return JNI_FALSE;
         }
-        std::string why;
-        std::uint8_t* out = frameBytesAt(env, pixels, frame, why);
+        const engine::Result<std::uint8_t*> out = frameBytesAt(env, pixels, frame);
         if (!out) {
-            throwJava(env, "java/lang/IllegalArgumentException", why);
+            throwJava(env, "java/lang/IllegalArgumentException", out.error());
             return JNI_FALSE;
         }
         InGame in;
         engine::Canvas canvas(&frame);
         engine::Director::instance().render(canvas);
-        copyAsBitmap(frame, out);
+        copyAsBitmap(frame, *out);
         return JNI_TRUE;
     });
 }
