@@ -70,8 +70,11 @@ public:
                 mask = m;
             }
             pixman_image_set_transform(picture, &c.transform);
+            pixman_region32_t* runs = runs_[i].get();
+            if (runs) pixman_image_set_clip_region32(out, runs);
             pixman_image_composite32(c.op, picture, mask, out, c.x0, c.y0, c.x0, c.y0, c.x0, c.y0,
                                      c.x1 - c.x0, c.y1 - c.y0);
+            if (runs) pixman_image_set_clip_region32(out, nullptr);
         }
     }
 

@@ -5,3 +5,6 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(MAKEOVER_TRIPLET arm-linux-gnueabihf)
 set(MAKEOVER_QEMU_NAME qemu-arm)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
+# GCC notes on every vector insert that the 32-bit ARM calling convention of
+# such arguments changed in GCC 7.1; nothing here links code built before it.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
