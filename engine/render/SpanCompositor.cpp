@@ -273,6 +273,67 @@ void portableMovedRows(const SpanDraw& d, std::uint32_t* target, int targetStrid
     movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, false, span);
 }
 
+// A plain picture (untinted, opaque) drawn OVER at a whole pixel, not
+// mirrored: every pixel's sample is one texel, so a row is the picture's row
+// OVER the target's, as pixman's copy loop does it.
+bool isTexelOver(const SpanDraw& d) {
+    return d.op == SpanDraw::Op::Over && d.texelTint == 0xffffffffu && d.opacity == 255 && d.xy == 0 &&
+           d.yx == 0 && d.xx == 0x10000 && (d.yy == 0x10000 || d.yy == -0x10000) &&
+           ((d.x0 - 0x8000) & 0xffff) == 0 && ((d.y0 - 0x8000) & 0xffff) == 0;
+}
+
+// count texels OVER the pixels at out.
+using TexelsOver = void (*)(const std::uint32_t* texels, std::uint32_t* out, int count);
+// count texels OVER the colour fill, into out (which is not read).
+using TexelsOverFill = void (*)(const std::uint32_t* texels, std::uint32_t* out, int count, std::uint32_t fill);
+
+// The picture's texels under row y's footprint r (whole-pixel sample points).
+const std::uint32_t* texelsOf(const SpanDraw& d, const RowSpan& r) {
+    return d.bits + (r.sy >> 16) * d.stride + (r.sx >> 16) + r.begin;
+}
+
+void texelRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+               int rowBegin, int rowEnd, TexelsOver over) {
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const RowSpan r = footprint(d, y, columnBegin, columnEnd);
+        if (r.begin < r.end)
+            over(texelsOf(d, r), target + static_cast<std::ptrdiff_t>(y) * targetStride + r.begin,
+                 r.end - r.begin);
+    }
+}
+
+void portableTexelsOver(const std::uint32_t* texels, std::uint32_t* out, int count) {
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t s = texels[x];
+        if (s >= 0xff000000u)
+            out[x] = s;
+        else if (s)
+            out[x] = addSaturated(s, mulAlpha(out[x], 255 - (s >> 24)));
+    }
+}
+
+// The two fills a frame starts from take no multiply: OVER transparent is
+// the texel, OVER opaque black the texel made opaque.
+bool overFillIsPlain(const std::uint32_t* texels, std::uint32_t* out, int count, std::uint32_t fill) {
+    if (fill == 0) {
+        std::copy(texels, texels + count, out);
+        return true;
+    }
+    if (fill == 0xff000000u) {
+        for (int x = 0; x < count; ++x) out[x] = texels[x] | 0xff000000u;
+        return true;
+    }
+    return false;
+}
+
+void portableTexelsOverFill(const std::uint32_t* texels, std::uint32_t* out, int count, std::uint32_t fill) {
+    if (overFillIsPlain(texels, out, count, fill)) return;
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t s = texels[x];
+        out[x] = addSaturated(s, mulAlpha(fill, 255 - (s >> 24)));
+    }
+}
+
 #if MAKEOVER_SPAN_X86
 // x86 kernels: compiled for their instruction set whatever the build's
 // baseline, run only when the CPU says it has it (see the kernel table).
@@ -454,6 +515,52 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
     }
 }
 
+// A whole-pixel row OVER the target, eight texels at a time: transparent
+// groups change nothing, opaque ones are copied.
+SPAN_AVX2 void avx2TexelsOver(const std::uint32_t* texels, std::uint32_t* out, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + x));
+        if (_mm256_testz_si256(s, s)) continue;
+        auto* at = reinterpret_cast<__m256i*>(out + x);
+        if (_mm256_testc_si256(s, alphas)) {
+            _mm256_storeu_si256(at, s);
+            continue;
+        }
+        _mm256_storeu_si256(at, avx2Store(SpanDraw::Op::Over, _mm256_unpacklo_epi8(s, zero),
+                                          _mm256_unpackhi_epi8(s, zero), _mm256_loadu_si256(at)));
+    }
+    if (x == count) return;
+    const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + x), in);
+    int* at = reinterpret_cast<int*>(out + x);
+    _mm256_maskstore_epi32(at, in, avx2Store(SpanDraw::Op::Over, _mm256_unpacklo_epi8(s, zero),
+                                             _mm256_unpackhi_epi8(s, zero), _mm256_maskload_epi32(at, in)));
+}
+
+SPAN_AVX2 void avx2TexelsOverFill(const std::uint32_t* texels, std::uint32_t* out, int count,
+                                  std::uint32_t fill) {
+    if (overFillIsPlain(texels, out, count, fill)) return;
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i fill16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(fill)), zero);
+    // s + fill x (255 - s's alpha), as OVER onto the fill.
+    const auto over = [&](__m256i s) SPAN_AVX2 {
+        const __m256i fL = mulUn8x16(fill16, _mm256_sub_epi16(full, alphaOf(_mm256_unpacklo_epi8(s, zero))));
+        const __m256i fH = mulUn8x16(fill16, _mm256_sub_epi16(full, alphaOf(_mm256_unpackhi_epi8(s, zero))));
+        return _mm256_adds_epu8(s, _mm256_packus_epi16(fL, fH));
+    };
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            over(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + x))));
+    if (x == count) return;
+    const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + x), in,
+                           over(_mm256_maskload_epi32(reinterpret_cast<const int*>(texels + x), in)));
+}
+
 // The moved kernel built for this draw's operator, tint and mirror.
 MovedSpan avx2MovedSpanFor(const SpanDraw& d) {
     const bool tinted = d.texelTint != 0xffffffffu, mirrored = d.xx < 0;
@@ -630,7 +737,9 @@ Rows avx2TurnedRowsFor(const SpanDraw& d) {
 
 void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
               int rowBegin, int rowEnd) {
-    if (isMove(d))
+    if (isTexelOver(d))
+        texelRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, avx2TexelsOver);
+    else if (isMove(d))
         movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, true,
                   avx2MovedSpanFor(d));
     else
@@ -655,7 +764,9 @@ void referenceRows(const SpanDraw& d, std::uint32_t* target, int targetStride, i
 // The portable kernel: moved pictures by their own loops, the rest by the reference.
 void portableRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
                   int rowBegin, int rowEnd) {
-    if (isMove(d))
+    if (isTexelOver(d))
+        texelRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, portableTexelsOver);
+    else if (isMove(d))
         portableMovedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
     else
         referenceRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
@@ -666,12 +777,13 @@ void portableRows(const SpanDraw& d, std::uint32_t* target, int targetStride, in
 struct Kernel {
     SpanKernel kernel;
     Rows rows;
-    bool (*runs)();  // on this CPU
+    TexelsOverFill overFill;  // a plain whole-pixel row OVER a fill
+    bool (*runs)();           // on this CPU
 };
 constexpr Kernel kKernels[] = {
-    {SpanKernel::Portable, portableRows, [] { return true; }},
+    {SpanKernel::Portable, portableRows, portableTexelsOverFill, [] { return true; }},
 #if MAKEOVER_SPAN_X86
-    {SpanKernel::Avx2, avx2Rows, [] { return cpuHasAvx2(); }},
+    {SpanKernel::Avx2, avx2Rows, avx2TexelsOverFill, [] { return cpuHasAvx2(); }},
 #endif
 };
 
@@ -774,6 +886,31 @@ bool spanCompositorEnabled() {
 void compositeSpans(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,
                     int columnEnd, int rowBegin, int rowEnd) {
     current().rows(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+}
+
+void compositeSpansOntoFill(const SpanDraw& draw, std::uint32_t fill, std::uint32_t* target, int targetStride,
+                            int columnBegin, int columnEnd, int rowBegin, int rowEnd) {
+    const Kernel& k = current();
+    const auto fillRow = [&](int y, int begin, int end) {
+        std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * targetStride;
+        std::fill(row + begin, row + end, fill);
+    };
+    if (!isTexelOver(draw)) {
+        for (int y = rowBegin; y < rowEnd; ++y) fillRow(y, columnBegin, columnEnd);
+        k.rows(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+        return;
+    }
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const RowSpan r = footprint(draw, y, columnBegin, columnEnd);
+        if (r.begin >= r.end) {
+            fillRow(y, columnBegin, columnEnd);
+            continue;
+        }
+        fillRow(y, columnBegin, r.begin);
+        k.overFill(texelsOf(draw, r), target + static_cast<std::ptrdiff_t>(y) * targetStride + r.begin,
+                   r.end - r.begin, fill);
+        fillRow(y, r.end, columnEnd);
+    }
 }
 
 void compositeSpansScalar(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,

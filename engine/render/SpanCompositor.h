@@ -82,4 +82,11 @@ void compositeSpans(const SpanDraw& draw, std::uint32_t* target, int targetStrid
 void compositeSpansScalar(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,
                           int columnEnd, int rowBegin, int rowEnd);
 
+// Fills rows [rowBegin, rowEnd), columns [columnBegin, columnEnd) with fill
+// and composites the picture onto them: the pixels of the fill followed by
+// compositeSpans, in one pass where the draw allows it (a plain picture
+// drawn OVER at a whole pixel, not mirrored), which reads nothing of the target.
+void compositeSpansOntoFill(const SpanDraw& draw, std::uint32_t fill, std::uint32_t* target, int targetStride,
+                            int columnBegin, int columnEnd, int rowBegin, int rowEnd);
+
 }  // namespace engine
