@@ -381,18 +381,15 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
     const pixman_transform_t& t = c.transform;
     SpanDraw& s = c.span;
     setSpanTransform(s, t.matrix);
-    // An untinted picture added at a whole pixel, or drawn OVER or added
-    // only scaled, is pixman's add loop or separable filter, faster than ours
-    // (measured side by side); the paint stamps, plain pictures drawn OVER
-    // at a whole pixel and everything tinted, faded or turned stay ours.
+    // An untinted picture added at a whole pixel or only scaled is pixman's
+    // add loop or separable filter, faster than ours (measured side by side);
+    // everything else, plain pictures drawn OVER among it, stays ours.
     const bool wholePixels = s.xx == 0x10000 && s.yy == 0x10000 && s.xy == 0 && s.yx == 0 &&
                              (t.matrix[0][2] & 0xffff) == 0 && (t.matrix[1][2] & 0xffff) == 0;
     const bool scaledOnly =
         s.xy == 0 && s.yx == 0 && s.xx > 0 && s.yy > 0 && !(s.xx == 0x10000 && s.yy == 0x10000);
     const bool pixmanFaster =
-        !multiplied && opacity == 255 &&
-        ((wholePixels && plan.spanOp == SpanDraw::Op::Add) ||
-         (scaledOnly && (plan.spanOp == SpanDraw::Op::Over || plan.spanOp == SpanDraw::Op::Add)));
+        !multiplied && opacity == 255 && (wholePixels || scaledOnly) && plan.spanOp == SpanDraw::Op::Add;
     const bool span =
         plan.span && spanCompositorEnabled() && !pixmanFaster && spanInRange(s, c.x0, c.y0, c.x1, c.y1);
 

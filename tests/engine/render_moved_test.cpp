@@ -143,11 +143,11 @@ TEST_F(RenderMoved, APictureDrawnOntoAClearGivesThePixelsOfTheClearThenTheDraw) 
                     if (!engine::setSpanKernel(kernel)) continue;
                     for (int threads : {1, 2, 3, 8}) {
                         SCOPED_TRACE(testing::Message()
-                                     << w << " x " << h << " frame, clear " << clear.r << " " << clear.g << " "
-                                     << clear.b << " " << clear.a << ", picture at " << p.x << ", " << p.y
-                                     << ", flips " << p.flipX << p.flipY << ", opacity " << int{p.look.opacity}
-                                     << ", " << engine::spanKernelName(kernel) << ", " << threads
-                                     << " threads");
+                                     << w << " x " << h << " frame, clear " << clear.r << " " << clear.g
+                                     << " " << clear.b << " " << clear.a << ", picture at " << p.x << ", "
+                                     << p.y << ", flips " << p.flipX << p.flipY << ", opacity "
+                                     << int{p.look.opacity} << ", " << engine::spanKernelName(kernel) << ", "
+                                     << threads << " threads");
                         use(threads, true);
                         EXPECT_EQ(drawnOver(background, w, h, draw), want);
                     }
