@@ -278,8 +278,10 @@ void portableMovedRows(const SpanDraw& d, std::uint32_t* target, int targetStrid
 // are blended once per column of the picture into a row of 16-bit channels
 // (tl (128 - wy) + bl wy, as the filter's first step), and each pixel takes
 // two neighbouring columns of it by its column weight.
+// Shrunk more than twice across, most columns would be blended for nothing:
+// those take the turned kernel.
 bool isScale(const SpanDraw& d) {
-    return d.xy == 0 && d.yx == 0 && d.xx > 0 && d.yy != 0 && !isMove(d);
+    return d.xy == 0 && d.yx == 0 && d.xx > 0 && d.xx <= 0x20000 && d.yy != 0 && !isMove(d);
 }
 
 // Row y's blended columns: [first, first + count), four channels each.
