@@ -358,13 +358,6 @@ void scaledRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int 
     }
 }
 
-void portableScaledRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin,
-                        int columnEnd, int rowBegin, int rowEnd) {
-    const Blend blend = d.texelTint != 0xffffffffu ? portableBlend<true> : portableBlend<false>;
-    const ScaledSpan span = forOp(d.op, [](auto op) -> ScaledSpan { return portableScaledSpan<op.value>; });
-    scaledRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, blend, span);
-}
-
 // A plain picture (untinted, opaque) drawn OVER at a whole pixel, not
 // mirrored: every pixel's sample is one texel, so a row is the picture's row
 // OVER the target's, as pixman's copy loop does it.
@@ -727,13 +720,6 @@ SPAN_AVX2 void avx2ScaledSpan(const SpanDraw& d, const RowSpan& r, const Blended
     }
 }
 
-void avx2ScaledRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin,
-                    int columnEnd, int rowBegin, int rowEnd) {
-    const Blend blend = d.texelTint != 0xffffffffu ? avx2Blend<true> : avx2Blend<false>;
-    const ScaledSpan span = forOp(d.op, [](auto op) -> ScaledSpan { return avx2ScaledSpan<op.value>; });
-    scaledRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, blend, span);
-}
-
 // The moved kernel built for this draw's operator, tint and mirror.
 MovedSpan avx2MovedSpanFor(const SpanDraw& d) {
     const bool tinted = d.texelTint != 0xffffffffu, mirrored = d.xx < 0;
@@ -908,18 +894,23 @@ Rows avx2TurnedRowsFor(const SpanDraw& d) {
     });
 }
 
-void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
-              int rowBegin, int rowEnd) {
-    if (isTexelOver(d))
-        texelRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, avx2TexelsOver);
-    else if (isScale(d))
-        avx2ScaledRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
-    else if (isMove(d))
-        movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, true,
-                  avx2MovedSpanFor(d));
-    else
-        avx2TurnedRowsFor(d)(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+void avx2MovedRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+                   int rowBegin, int rowEnd) {
+    movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, true, avx2MovedSpanFor(d));
 }
+
+void avx2OtherRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+                   int rowBegin, int rowEnd) {
+    avx2TurnedRowsFor(d)(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+}
+
+struct Avx2Loops {
+    static constexpr TexelsOver texelsOver = avx2TexelsOver;
+    static constexpr Blend plainBlend = avx2Blend<false>, tintedBlend = avx2Blend<true>;
+    template <SpanDraw::Op kOp>
+    static constexpr ScaledSpan scaledSpan = avx2ScaledSpan<kOp>;
+    static constexpr Rows movedRows = avx2MovedRows, turnedRows = avx2OtherRows;
+};
 
 bool cpuHasAvx2() {
     __builtin_cpu_init();
@@ -936,18 +927,33 @@ void referenceRows(const SpanDraw& d, std::uint32_t* target, int targetStride, i
     }
 }
 
-// The portable kernel: moved pictures by their own loops, the rest by the reference.
-void portableRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
-                  int rowBegin, int rowEnd) {
-    if (isTexelOver(d))
-        texelRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, portableTexelsOver);
-    else if (isScale(d))
-        portableScaledRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
-    else if (isMove(d))
-        portableMovedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
-    else
-        referenceRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+// Every kernel's rows, with its own loops K for each case: a plain picture
+// at a whole pixel, a scaled one, a moved one, and the rest.
+template <class K>
+void kernelRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+                int rowBegin, int rowEnd) {
+    if (isTexelOver(d)) {
+        texelRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, K::texelsOver);
+    } else if (isScale(d)) {
+        const ScaledSpan span =
+            forOp(d.op, [](auto op) -> ScaledSpan { return K::template scaledSpan<op.value>; });
+        scaledRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd,
+                   d.texelTint != 0xffffffffu ? K::tintedBlend : K::plainBlend, span);
+    } else if (isMove(d)) {
+        K::movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+    } else {
+        K::turnedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+    }
 }
+
+// The portable kernel: its own loops, the rest by the reference.
+struct PortableLoops {
+    static constexpr TexelsOver texelsOver = portableTexelsOver;
+    static constexpr Blend plainBlend = portableBlend<false>, tintedBlend = portableBlend<true>;
+    template <SpanDraw::Op kOp>
+    static constexpr ScaledSpan scaledSpan = portableScaledSpan<kOp>;
+    static constexpr Rows movedRows = portableMovedRows, turnedRows = referenceRows;
+};
 
 // Every kernel, the one place that knows which a build has and which this
 // CPU runs. A new kernel is a row here, under its target's guard.
@@ -958,9 +964,9 @@ struct Kernel {
     bool (*runs)();           // on this CPU
 };
 constexpr Kernel kKernels[] = {
-    {SpanKernel::Portable, portableRows, portableTexelsOverFill, [] { return true; }},
+    {SpanKernel::Portable, kernelRows<PortableLoops>, portableTexelsOverFill, [] { return true; }},
 #if MAKEOVER_SPAN_X86
-    {SpanKernel::Avx2, avx2Rows, avx2TexelsOverFill, [] { return cpuHasAvx2(); }},
+    {SpanKernel::Avx2, kernelRows<Avx2Loops>, avx2TexelsOverFill, [] { return cpuHasAvx2(); }},
 #endif
 };
 
