@@ -334,6 +334,15 @@ SPAN_AVX2 inline void avx2Finish(const SpanDraw& d, __m256i sL, __m256i sH, int*
         sL = mulUn8x16(sL, opacity);
         sH = mulUn8x16(sH, opacity);
     }
+    if (kOp == SpanDraw::Op::Over && d.ontoTransparent) {
+        // OVER transparent pixels is the sample.
+        const __m256i samples = _mm256_packus_epi16(sL, sH);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), samples);
+        else
+            _mm256_maskstore_epi32(out, inRow, samples);
+        return;
+    }
     if (kOp == SpanDraw::Op::Over && whole) {
         // Eight opaque samples OVER anything are the samples.
         const __m256i samples = _mm256_packus_epi16(sL, sH);
