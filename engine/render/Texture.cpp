@@ -48,6 +48,11 @@ Texture* Texture::fromImage(const Image& image, const std::string& file) {
     return t;
 }
 
+void Texture::commitPixels() {
+    if (!image_ || writer_ || !knownTransparent()) return;
+    std::memset(pixman_image_get_data(image_), 0, static_cast<std::size_t>(width_) * height_ * 4);
+}
+
 Texture::~Texture() {
     if (image_) pixman_image_unref(image_);
 }

@@ -31,6 +31,10 @@ public:
     // Rows [firstRow, firstRow + rows) as straight RGBA, width * 4 bytes a row.
     void straightRows(int firstRow, int rows, std::uint8_t* out) const;
     long opaquePixels() const;
+    // Maps the memory of its (still transparent) pixels now, so that a target
+    // drawn into during play pays for that when it is made, not in the frame
+    // of its first draw.
+    void commitPixels();
 
 private:
     friend class Canvas;
@@ -53,6 +57,10 @@ private:
     mutable std::vector<Canvas*> readers_;
     // Counts the times its pixels may have changed (handed out, drawn into).
     mutable std::uint64_t version_ = 0;
+    // The version at which every pixel was known to be transparent (made so,
+    // or cleared so and not changed since).
+    mutable std::uint64_t transparentVersion_ = 0;
+    bool knownTransparent() const { return version_ == transparentVersion_; }
     mutable std::shared_ptr<const std::vector<std::uint32_t>> quads_;
     mutable std::uint64_t quadsVersion_ = 0;
 };
