@@ -206,8 +206,8 @@ Result<Texture*> decodePngTexture(const std::vector<std::uint8_t>& bytes, const 
     const bool done = readDirect(png, info, read);
     png_destroy_read_struct(&png, &info, nullptr);
     if (done) return read.texture;
+    // A texture made before a failure goes with the autorelease pool.
     if (!read.general) return fail(read.message);
-    // The texture made before a failure is autoreleased with the rest.
     auto image = decodePng(bytes);
     if (!image) return fail(image.error());
     Texture* texture = Texture::fromImage(*image, file);
