@@ -1,8 +1,9 @@
 // A splash-sized picture (768 x 1024) made a texture, side by side in one
 // run: read straight into the texture against the general reader's straight
 // picture made a texture, as the cache made every picture before. On the
-// pack's own splash, and on a painted picture of the same size saved with
-// libpng's default filters and compression, as an artist's file would be.
+// pack's own splash (unfiltered, light deflate), on the same picture saved
+// with libpng's default filters and compression, and on a painted picture
+// of the same size saved so, as an artist's file would be.
 // The counter vs_general is the direct read's time over the general one's.
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -28,6 +29,21 @@ Bytes packSplash() {
     return Bytes((std::istreambuf_iterator<char>(in)), {});
 }
 
+// Straight RGBA saved with libpng's default filters and compression.
+Bytes savedWithDefaults(const std::vector<std::uint8_t>& rgba, int w, int h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+    Bytes out(size);
+    png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
+    out.resize(size);
+    return out;
+}
+
 // Soft shading, hard outlines and a little grain: what compresses like art.
 Bytes paintedSplash() {
     const int w = 768, h = 1024;
@@ -46,21 +62,18 @@ Bytes paintedSplash() {
             p[2] = outline ? 60 : shade(inside ? 170 : 230 - y / 9.0);
             p[3] = y < 40 || y > h - 40 ? static_cast<std::uint8_t>(std::min(y, h - 1 - y) * 6) : 255;
         }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = w;
-    image.height = h;
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-    Bytes out(size);
-    png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
-    out.resize(size);
-    return out;
+    return savedWithDefaults(rgba, w, h);
 }
 
 void BM_SplashToTexture(benchmark::State& state) {
-    const Bytes png = state.range(0) == 0 ? packSplash() : paintedSplash();
+    Bytes png;
+    if (state.range(0) == 0) {
+        png = packSplash();
+    } else if (state.range(0) == 1) {
+        png = paintedSplash();
+    } else if (const auto pack = engine::decodePng(packSplash())) {
+        png = savedWithDefaults(pack->rgba, pack->width, pack->height);
+    }
     if (png.empty()) {
         state.SkipWithError("no picture to read");
         return;
@@ -90,6 +103,7 @@ void BM_SplashToTexture(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(png.size());
     state.counters["vs_general"] = general > 0 ? direct / general : 0;
 }
-BENCHMARK(BM_SplashToTexture)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: the pack's splash as the pack has it; 1: the painted picture; 2: the pack's splash saved with libpng's defaults.
+BENCHMARK(BM_SplashToTexture)->ArgName("picture")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
