@@ -75,6 +75,62 @@ bool spanInRange(const SpanDraw& s, int x0, int y0, int x1, int y1) {
     return true;
 }
 
+// A triangle drawn by the span compositor right after another of the same
+// draw (same picture, map and look) that together cover a rectangle of
+// pixels, each once: a quad of an unturned picture split in two. The last
+// command becomes one draw over the rectangle, which runs without a clip:
+// the same pixels, each composited once as before.
+bool joinedIntoRectangle(DrawList& l, const DrawCommand& c, const TriangleClip& clip) {
+    if (c.path != DrawCommand::Path::Span || l.commands.empty()) return false;
+    DrawCommand& last = l.commands.back();
+    if (last.path != DrawCommand::Path::Span || last.triangle < 0 ||
+        last.triangle + 1 != static_cast<int>(l.triangles.size()) || last.source != c.source ||
+        std::memcmp(&last.transform, &c.transform, sizeof c.transform) != 0 || last.span.op != c.span.op ||
+        last.span.texelTint != c.span.texelTint || last.span.opacity != c.span.opacity)
+        return false;
+    const TriangleClip& first = l.triangles.back();
+    // Each triangle's run of row y, as the band runs it: within its box.
+    const auto run = [](const DrawCommand& d, const TriangleClip& t, int y, int& begin, int& end) {
+        begin = d.x0;
+        end = d.x0;
+        if (y < d.y0 || y >= d.y1) return;
+        end = d.x1;
+        t.row(y, begin, end);
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool started = false, ended = false;
+    for (int y = std::min(last.y0, c.y0); y < std::max(last.y1, c.y1); ++y) {
+        int ab, ae, bb, be;
+        run(last, first, y, ab, ae);
+        run(c, clip, y, bb, be);
+        int b = ab, e = ae;  // the union, which must be one run
+        if (ab >= ae)
+            b = bb, e = be;
+        else if (bb < be && ae == bb)
+            e = be;
+        else if (bb < be && be == ab)
+            b = bb;
+        else if (bb < be)
+            return false;
+        if (b >= e) {
+            ended = started;
+            continue;
+        }
+        if (ended || (started && (b != x0 || e != x1))) return false;
+        if (!started) x0 = b, x1 = e, y0 = y, started = true;
+        y1 = y + 1;
+    }
+    if (!started) return false;
+    last.x0 = x0;
+    last.x1 = x1;
+    last.y0 = y0;
+    last.y1 = y1;
+    last.triangle = -1;
+    last.weightPerRow = x1 - x0 + 16;
+    l.triangles.pop_back();
+    return true;
+}
+
 }  // namespace
 
 // Affine map in double precision: (x, y) -> (a x + c y + tx, b x + d y + ty).
@@ -331,16 +387,15 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
     const pixman_transform_t& t = c.transform;
     SpanDraw& s = c.span;
     setSpanTransform(s, t.matrix);
-    // An untinted picture drawn OVER or added at a whole pixel, or only
-    // scaled, is pixman's copy loop or separable filter, faster than ours
-    // (measured side by side); the paint stamps and everything tinted, faded
-    // or turned stay ours.
+    // An untinted picture added at a whole pixel or only scaled is pixman's
+    // add loop or separable filter, faster than ours (measured side by side);
+    // everything else, plain pictures drawn OVER among it, stays ours.
     const bool wholePixels = s.xx == 0x10000 && s.yy == 0x10000 && s.xy == 0 && s.yx == 0 &&
                              (t.matrix[0][2] & 0xffff) == 0 && (t.matrix[1][2] & 0xffff) == 0;
     const bool scaledOnly =
         s.xy == 0 && s.yx == 0 && s.xx > 0 && s.yy > 0 && !(s.xx == 0x10000 && s.yy == 0x10000);
-    const bool pixmanFaster = (wholePixels || scaledOnly) && !multiplied && opacity == 255 &&
-                              (plan.spanOp == SpanDraw::Op::Over || plan.spanOp == SpanDraw::Op::Add);
+    const bool pixmanFaster =
+        !multiplied && opacity == 255 && (wholePixels || scaledOnly) && plan.spanOp == SpanDraw::Op::Add;
     const bool span =
         plan.span && spanCompositorEnabled() && !pixmanFaster && spanInRange(s, c.x0, c.y0, c.x1, c.y1);
 
@@ -392,6 +447,7 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
         s.quads = shared.quads->data();
     }
     if (clip) {
+        if (joinedIntoRectangle(l, c, *clip)) return;
         c.triangle = static_cast<int>(l.triangles.size());
         l.triangles.push_back(*clip);
         c.weightPerRow = clip->area / (c.y1 - c.y0) + 16;

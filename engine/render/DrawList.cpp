@@ -194,6 +194,10 @@ void runCommand(const DrawCommand& c, const TriangleClip* clip, Worker& worker, 
     });
 }
 
+bool clearsBand(const DrawCommand& c, int top, int bottom, int width) {
+    return c.path == DrawCommand::Path::Clear && c.x0 <= 0 && c.x1 >= width && c.y0 <= top && c.y1 >= bottom;
+}
+
 }  // namespace
 
 int DrawList::addSource(const Texture& texture) {
@@ -279,8 +283,18 @@ void DrawList::execute(std::uint32_t* target, int width, int height) {
         if (!w) w = std::make_unique<Worker>(*this, target, width, height);
         const int band = order[static_cast<std::size_t>(index)];
         const int top = band * kBandRows, bottom = std::min(height, top + kBandRows);
-        for (int i : bands[static_cast<std::size_t>(band)]) {
-            const DrawCommand& c = commands[static_cast<std::size_t>(i)];
+        const std::vector<int>& run = bands[static_cast<std::size_t>(band)];
+        for (std::size_t k = 0; k < run.size(); ++k) {
+            const DrawCommand& c = commands[static_cast<std::size_t>(run[k])];
+            // A clear of the band and the picture drawn first onto it, in one pass.
+            if (k + 1 < run.size() && clearsBand(c, top, bottom, width)) {
+                const DrawCommand& next = commands[static_cast<std::size_t>(run[k + 1])];
+                if (next.path == DrawCommand::Path::Span && next.triangle < 0) {
+                    compositeSpansOntoFill(next.span, c.clearPixel, target, width, 0, width, top, bottom);
+                    ++k;
+                    continue;
+                }
+            }
             const TriangleClip* clip =
                 c.triangle >= 0 ? &triangles[static_cast<std::size_t>(c.triangle)] : nullptr;
             runCommand(c, clip, *w, target, width, top, bottom);

@@ -290,6 +290,153 @@ void portableMovedRows(const SpanDraw& d, std::uint32_t* target, int targetStrid
     movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, false, span);
 }
 
+// A picture only scaled (and moved), not mirrored left to right: every
+// pixel of a row takes the same two rows of taps and row weight, so the rows
+// are blended once per column of the picture into a row of 16-bit channels
+// (tl (128 - wy) + bl wy, as the filter's first step), and each pixel takes
+// two neighbouring columns of it by its column weight.
+// Shrunk more than twice across, most columns would be blended for nothing:
+// those take the turned kernel.
+bool isScale(const SpanDraw& d) {
+    return d.xy == 0 && d.yx == 0 && d.xx > 0 && d.xx <= 0x20000 && d.yy != 0 && !isMove(d);
+}
+
+// Row y's blended columns: [first, first + count), four channels each.
+struct Blended {
+    std::int64_t first = 0;
+    int count = 0;
+    std::uint16_t* at = nullptr;
+};
+
+// The columns of row y the footprint's pixels take (their left taps and the next).
+Blended blendedColumns(const SpanDraw& d, const RowSpan& r) {
+    Blended b;
+    b.first = (r.sx + std::int64_t{d.xx} * r.begin) >> 16;
+    const std::int64_t last = ((r.sx + std::int64_t{d.xx} * (r.end - 1)) >> 16) + 1;
+    b.count = static_cast<int>(last - b.first + 1);
+    return b;
+}
+
+// The part of [0, count) of b whose columns lie in the picture: [begin, end).
+void insideColumns(const SpanDraw& d, const Blended& b, int& begin, int& end) {
+    begin = static_cast<int>(std::clamp<std::int64_t>(-b.first, 0, b.count));
+    end = static_cast<int>(std::clamp<std::int64_t>(d.width - b.first, begin, b.count));
+}
+
+// A thread's row of blended columns, grown as needed (plus room for a vector's overrun).
+std::uint16_t* blendedRow(int count) {
+    thread_local std::vector<std::uint16_t> row;
+    const std::size_t need = (static_cast<std::size_t>(count) + 8) * 4;
+    if (row.size() < need) row.resize(need);
+    return row.data();
+}
+
+template <bool kTinted>
+void portableBlend(const SpanDraw& d, const Moved& m, const Blended& b) {
+    int begin, end;
+    insideColumns(d, b, begin, end);
+    std::fill(b.at, b.at + std::ptrdiff_t{begin} * 4, std::uint16_t{0});
+    std::fill(b.at + std::ptrdiff_t{end} * 4, b.at + std::ptrdiff_t{b.count} * 4, std::uint16_t{0});
+    for (int i = begin; i < end; ++i) {
+        const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(b.first + i);
+        std::uint32_t t = m.top[c], u = m.bottom[c];
+        if (kTinted) t = mulChannels(t, d.texelTint), u = mulChannels(u, d.texelTint);
+        for (int k = 0; k < 4; ++k)
+            b.at[4 * i + k] =
+                static_cast<std::uint16_t>(channel(t, k) * m.topWeight + channel(u, k) * m.bottomWeight);
+    }
+}
+
+template <SpanDraw::Op kOp>
+void portableScaledSpan(const SpanDraw& d, const RowSpan& r, const Blended& b, std::uint32_t* row) {
+    for (int x = r.begin; x < r.end; ++x) {
+        const std::int64_t sx = r.sx + std::int64_t{d.xx} * x;
+        const std::uint16_t* v = b.at + ((sx >> 16) - b.first) * 4;
+        const std::uint32_t wx = static_cast<std::uint32_t>(sx >> 9) & 0x7f;
+        std::uint32_t s = 0;
+        for (int k = 0; k < 4; ++k) s |= ((v[k] * (128 - wx) + v[4 + k] * wx) >> 14) << (8 * k);
+        store(kOp, d.opacity, s, row + x);
+    }
+}
+
+using Blend = void (*)(const SpanDraw&, const Moved&, const Blended&);
+using ScaledSpan = void (*)(const SpanDraw&, const RowSpan&, const Blended&, std::uint32_t*);
+
+void scaledRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+                int rowBegin, int rowEnd, Blend blend, ScaledSpan span) {
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const RowSpan r = footprint(d, y, columnBegin, columnEnd);
+        Moved m;
+        if (r.begin >= r.end || !movedRow(d, r, m)) continue;
+        Blended b = blendedColumns(d, r);
+        b.at = blendedRow(b.count);
+        blend(d, m, b);
+        span(d, r, b, target + static_cast<std::ptrdiff_t>(y) * targetStride);
+    }
+}
+
+// A plain picture (untinted, opaque) drawn OVER at a whole pixel, not
+// mirrored: every pixel's sample is one texel, so a row is the picture's row
+// OVER the target's, as pixman's copy loop does it.
+bool isTexelOver(const SpanDraw& d) {
+    return d.op == SpanDraw::Op::Over && d.texelTint == 0xffffffffu && d.opacity == 255 && d.xy == 0 &&
+           d.yx == 0 && d.xx == 0x10000 && (d.yy == 0x10000 || d.yy == -0x10000) &&
+           ((d.x0 - 0x8000) & 0xffff) == 0 && ((d.y0 - 0x8000) & 0xffff) == 0;
+}
+
+// count texels OVER the pixels at out.
+using TexelsOver = void (*)(const std::uint32_t* texels, std::uint32_t* out, int count);
+// count texels OVER the colour fill, into out (which is not read).
+using TexelsOverFill = void (*)(const std::uint32_t* texels, std::uint32_t* out, int count,
+                                std::uint32_t fill);
+
+// The picture's texels under row y's footprint r (whole-pixel sample points).
+const std::uint32_t* texelsOf(const SpanDraw& d, const RowSpan& r) {
+    return d.bits + (r.sy >> 16) * d.stride + (r.sx >> 16) + r.begin;
+}
+
+void texelRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+               int rowBegin, int rowEnd, TexelsOver over) {
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const RowSpan r = footprint(d, y, columnBegin, columnEnd);
+        if (r.begin < r.end)
+            over(texelsOf(d, r), target + static_cast<std::ptrdiff_t>(y) * targetStride + r.begin,
+                 r.end - r.begin);
+    }
+}
+
+void portableTexelsOver(const std::uint32_t* texels, std::uint32_t* out, int count) {
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t s = texels[x];
+        if (s >= 0xff000000u)
+            out[x] = s;
+        else if (s)
+            out[x] = addSaturated(s, mulAlpha(out[x], 255 - (s >> 24)));
+    }
+}
+
+// The two fills a frame starts from take no multiply: OVER transparent is
+// the texel, OVER opaque black the texel made opaque.
+bool overFillIsPlain(const std::uint32_t* texels, std::uint32_t* out, int count, std::uint32_t fill) {
+    if (fill == 0) {
+        std::copy(texels, texels + count, out);
+        return true;
+    }
+    if (fill == 0xff000000u) {
+        for (int x = 0; x < count; ++x) out[x] = texels[x] | 0xff000000u;
+        return true;
+    }
+    return false;
+}
+
+void portableTexelsOverFill(const std::uint32_t* texels, std::uint32_t* out, int count, std::uint32_t fill) {
+    if (overFillIsPlain(texels, out, count, fill)) return;
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t s = texels[x];
+        out[x] = addSaturated(s, mulAlpha(fill, 255 - (s >> 24)));
+    }
+}
+
 #if MAKEOVER_SPAN_X86
 // x86 kernels: compiled for their instruction set whatever the build's
 // baseline, run only when the CPU says it has it (see the kernel table).
@@ -480,6 +627,125 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
     }
 }
 
+// A whole-pixel row OVER the target, eight texels at a time: transparent
+// groups change nothing, opaque ones are copied.
+SPAN_AVX2 void avx2TexelsOver(const std::uint32_t* texels, std::uint32_t* out, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + x));
+        if (_mm256_testz_si256(s, s)) continue;
+        auto* at = reinterpret_cast<__m256i*>(out + x);
+        if (_mm256_testc_si256(s, alphas)) {
+            _mm256_storeu_si256(at, s);
+            continue;
+        }
+        _mm256_storeu_si256(at, avx2Store(SpanDraw::Op::Over, _mm256_unpacklo_epi8(s, zero),
+                                          _mm256_unpackhi_epi8(s, zero), _mm256_loadu_si256(at)));
+    }
+    if (x == count) return;
+    const __m256i in =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + x), in);
+    int* at = reinterpret_cast<int*>(out + x);
+    _mm256_maskstore_epi32(at, in,
+                           avx2Store(SpanDraw::Op::Over, _mm256_unpacklo_epi8(s, zero),
+                                     _mm256_unpackhi_epi8(s, zero), _mm256_maskload_epi32(at, in)));
+}
+
+SPAN_AVX2 void avx2TexelsOverFill(const std::uint32_t* texels, std::uint32_t* out, int count,
+                                  std::uint32_t fill) {
+    if (overFillIsPlain(texels, out, count, fill)) return;
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i fill16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(fill)), zero);
+    // s + fill x (255 - s's alpha), as OVER onto the fill.
+    const auto over = [&](__m256i s) SPAN_AVX2 {
+        const __m256i fL = mulUn8x16(fill16, _mm256_sub_epi16(full, alphaOf(_mm256_unpacklo_epi8(s, zero))));
+        const __m256i fH = mulUn8x16(fill16, _mm256_sub_epi16(full, alphaOf(_mm256_unpackhi_epi8(s, zero))));
+        return _mm256_adds_epu8(s, _mm256_packus_epi16(fL, fH));
+    };
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            over(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + x))));
+    if (x == count) return;
+    const __m256i in =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + x), in,
+                           over(_mm256_maskload_epi32(reinterpret_cast<const int*>(texels + x), in)));
+}
+
+template <bool kTinted>
+SPAN_AVX2 void avx2Blend(const SpanDraw& d, const Moved& m, const Blended& b) {
+    int begin, end;
+    insideColumns(d, b, begin, end);
+    std::fill(b.at, b.at + std::ptrdiff_t{begin} * 4, std::uint16_t{0});
+    std::fill(b.at + std::ptrdiff_t{end} * 4, b.at + std::ptrdiff_t{b.count} * 4, std::uint16_t{0});
+    const __m256i wt = _mm256_set1_epi16(static_cast<short>(m.topWeight));
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(m.bottomWeight));
+    const __m256i tint = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(d.texelTint)));
+    int i = begin;
+    for (; i + 4 <= end; i += 4) {
+        const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(b.first + i);
+        __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.top + c)));
+        __m256i u = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.bottom + c)));
+        if constexpr (kTinted) t = mulUn8x16(t, tint), u = mulUn8x16(u, tint);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.at + std::ptrdiff_t{i} * 4),
+                            _mm256_add_epi16(_mm256_mullo_epi16(t, wt), _mm256_mullo_epi16(u, wb)));
+    }
+    if (i < end) {
+        Blended rest = b;
+        rest.first = b.first + i;
+        rest.count = end - i;
+        rest.at = b.at + std::ptrdiff_t{i} * 4;
+        portableBlend<kTinted>(d, m, rest);
+    }
+}
+
+// Eight pixels at a time: each pair (k, k + 4) loads its two blended
+// columns in one 16-byte load a pixel, as the turned kernel's taps.
+template <SpanDraw::Op kOp>
+SPAN_AVX2 void avx2ScaledSpan(const SpanDraw& d, const RowSpan& r, const Blended& b, std::uint32_t* row) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i weightMask = _mm256_set1_epi32(0x7f), w128 = _mm256_set1_epi32(128);
+    const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8,
+                                                9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i pickBase = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4);
+    // As in the turned kernel, eight pixels' step is taken modulo 2^32:
+    // every lane inside the row ends on a sample point that fits.
+    const __m256i stepX = _mm256_set1_epi32(static_cast<std::int32_t>(std::int64_t{d.xx} * 8));
+    const __m256i laneX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(d.xx));
+    // Sample points relative to the blended row's first column, so the lanes' columns are its indices.
+    const std::int64_t origin = b.first << 16;
+    __m256i sx = _mm256_add_epi32(
+        _mm256_set1_epi32(static_cast<std::int32_t>(r.sx + std::int64_t{d.xx} * r.begin - origin)), laneX);
+    const auto* columns = reinterpret_cast<const std::uint8_t*>(b.at);
+    for (int x = r.begin; x < r.end; x += 8) {
+        const bool whole = x + 8 <= r.end;
+        const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(r.end - x), lanes);
+        const __m256i at = _mm256_and_si256(_mm256_slli_epi32(_mm256_srai_epi32(sx, 16), 3), inRow);
+        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(sx, 9), weightMask);
+        sx = _mm256_add_epi32(sx, stepX);
+        alignas(32) int offset[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offset), at);
+        const __m256i wxPair = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(w128, wx));
+        __m256i part[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m256i v = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + offset[k]))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + offset[k + 4])), 1);
+            const __m256i pick = _mm256_add_epi32(pickBase, _mm256_set1_epi32(k));
+            part[k] = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, interleave),
+                                                          _mm256_permutevar8x32_epi32(wxPair, pick)),
+                                        14);
+        }
+        avx2Finish<kOp>(d, _mm256_packs_epi32(part[0], part[1]), _mm256_packs_epi32(part[2], part[3]),
+                        reinterpret_cast<int*>(row + x), whole, inRow);
+    }
+}
+
 // The moved kernel built for this draw's operator, tint and mirror.
 MovedSpan avx2MovedSpanFor(const SpanDraw& d) {
     const bool tinted = d.texelTint != 0xffffffffu, mirrored = d.xx < 0;
@@ -654,14 +920,23 @@ Rows avx2TurnedRowsFor(const SpanDraw& d) {
     });
 }
 
-void avx2Rows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
-              int rowBegin, int rowEnd) {
-    if (isMove(d))
-        movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, true,
-                  avx2MovedSpanFor(d));
-    else
-        avx2TurnedRowsFor(d)(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+void avx2MovedRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+                   int rowBegin, int rowEnd) {
+    movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, true, avx2MovedSpanFor(d));
 }
+
+void avx2OtherRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+                   int rowBegin, int rowEnd) {
+    avx2TurnedRowsFor(d)(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+}
+
+struct Avx2Loops {
+    static constexpr TexelsOver texelsOver = avx2TexelsOver;
+    static constexpr Blend plainBlend = avx2Blend<false>, tintedBlend = avx2Blend<true>;
+    template <SpanDraw::Op kOp>
+    static constexpr ScaledSpan scaledSpan = avx2ScaledSpan<kOp>;
+    static constexpr Rows movedRows = avx2MovedRows, turnedRows = avx2OtherRows;
+};
 
 bool cpuHasAvx2() {
     __builtin_cpu_init();
@@ -678,26 +953,46 @@ void referenceRows(const SpanDraw& d, std::uint32_t* target, int targetStride, i
     }
 }
 
-// The portable kernel: moved pictures by their own loops, the rest by the reference.
-void portableRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
-                  int rowBegin, int rowEnd) {
-    if (isMove(d))
-        portableMovedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
-    else
-        referenceRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+// Every kernel's rows, with its own loops K for each case: a plain picture
+// at a whole pixel, a scaled one, a moved one, and the rest.
+template <class K>
+void kernelRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+                int rowBegin, int rowEnd) {
+    if (isTexelOver(d)) {
+        texelRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, K::texelsOver);
+    } else if (isScale(d)) {
+        const ScaledSpan span =
+            forOp(d.op, [](auto op) -> ScaledSpan { return K::template scaledSpan<op.value>; });
+        scaledRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd,
+                   d.texelTint != 0xffffffffu ? K::tintedBlend : K::plainBlend, span);
+    } else if (isMove(d)) {
+        K::movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+    } else {
+        K::turnedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+    }
 }
+
+// The portable kernel: its own loops, the rest by the reference.
+struct PortableLoops {
+    static constexpr TexelsOver texelsOver = portableTexelsOver;
+    static constexpr Blend plainBlend = portableBlend<false>, tintedBlend = portableBlend<true>;
+    template <SpanDraw::Op kOp>
+    static constexpr ScaledSpan scaledSpan = portableScaledSpan<kOp>;
+    static constexpr Rows movedRows = portableMovedRows, turnedRows = referenceRows;
+};
 
 // Every kernel, the one place that knows which a build has and which this
 // CPU runs. A new kernel is a row here, under its target's guard.
 struct Kernel {
     SpanKernel kernel;
     Rows rows;
-    bool (*runs)();  // on this CPU
+    TexelsOverFill overFill;  // a plain whole-pixel row OVER a fill
+    bool (*runs)();           // on this CPU
 };
 constexpr Kernel kKernels[] = {
-    {SpanKernel::Portable, portableRows, [] { return true; }},
+    {SpanKernel::Portable, kernelRows<PortableLoops>, portableTexelsOverFill, [] { return true; }},
 #if MAKEOVER_SPAN_X86
-    {SpanKernel::Avx2, avx2Rows, [] { return cpuHasAvx2(); }},
+    {SpanKernel::Avx2, kernelRows<Avx2Loops>, avx2TexelsOverFill, [] { return cpuHasAvx2(); }},
 #endif
 };
 
@@ -800,6 +1095,31 @@ bool spanCompositorEnabled() {
 void compositeSpans(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,
                     int columnEnd, int rowBegin, int rowEnd) {
     current().rows(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+}
+
+void compositeSpansOntoFill(const SpanDraw& draw, std::uint32_t fill, std::uint32_t* target, int targetStride,
+                            int columnBegin, int columnEnd, int rowBegin, int rowEnd) {
+    const Kernel& k = current();
+    const auto fillRow = [&](int y, int begin, int end) {
+        std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * targetStride;
+        std::fill(row + begin, row + end, fill);
+    };
+    if (!isTexelOver(draw)) {
+        for (int y = rowBegin; y < rowEnd; ++y) fillRow(y, columnBegin, columnEnd);
+        k.rows(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+        return;
+    }
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const RowSpan r = footprint(draw, y, columnBegin, columnEnd);
+        if (r.begin >= r.end) {
+            fillRow(y, columnBegin, columnEnd);
+            continue;
+        }
+        fillRow(y, columnBegin, r.begin);
+        k.overFill(texelsOf(draw, r), target + static_cast<std::ptrdiff_t>(y) * targetStride + r.begin,
+                   r.end - r.begin, fill);
+        fillRow(y, r.end, columnEnd);
+    }
 }
 
 void compositeSpansScalar(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,

@@ -2,10 +2,11 @@
 // Our own compositor for the renderer's hot cases: a picture turned, scaled
 // or only moved (mirrors too), bilinear filtered, drawn OVER, added, erased
 // with or drawn under the target, row by row over the picture's exact
-// footprint; a moved picture takes the same two weights for every pixel. It does pixman's arithmetic step for
-// step (16.16 sample points, 7-bit bilinear weights, transparent outside the picture, its rounding), so its
-// pixels are pixman's, on every CPU: a portable kernel in plain C++ everywhere, and where the build targets
-// x86 an AVX2 one, taken at run time when the CPU has it.
+// footprint; a moved picture takes the same two weights for every pixel, a scaled one the same rows of
+// taps for every pixel of a row, a plain one at a whole pixel its texels. It does pixman's arithmetic step
+// for step (16.16 sample points, 7-bit bilinear weights, transparent outside the picture, its rounding), so
+// its pixels are pixman's, on every CPU: a portable kernel in plain C++ everywhere, and where the build
+// targets x86 an AVX2 one, taken at run time when the CPU has it.
 #include <cstdint>
 #include <vector>
 
@@ -85,5 +86,12 @@ void compositeSpans(const SpanDraw& draw, std::uint32_t* target, int targetStrid
 // the vector code to.
 void compositeSpansScalar(const SpanDraw& draw, std::uint32_t* target, int targetStride, int columnBegin,
                           int columnEnd, int rowBegin, int rowEnd);
+
+// Fills rows [rowBegin, rowEnd), columns [columnBegin, columnEnd) with fill
+// and composites the picture onto them: the pixels of the fill followed by
+// compositeSpans, in one pass where the draw allows it (a plain picture
+// drawn OVER at a whole pixel, not mirrored), which reads nothing of the target.
+void compositeSpansOntoFill(const SpanDraw& draw, std::uint32_t fill, std::uint32_t* target, int targetStride,
+                            int columnBegin, int columnEnd, int rowBegin, int rowEnd);
 
 }  // namespace engine

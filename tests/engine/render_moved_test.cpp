@@ -5,6 +5,7 @@
 // under a photo take the span compositor.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -62,8 +63,8 @@ TEST_F(RenderMoved, SpanCompositorAndPixmanGiveTheSamePixelsForEveryBlendPair) {
 }
 
 // Paint into a photo needs no pixman: the erase stamp and the overlay take
-// the span compositor wherever they are, as does a plain picture at a
-// fraction of a pixel; a plain picture at a whole pixel is pixman's copy loop.
+// the span compositor wherever they are, as does a plain picture drawn OVER;
+// a plain picture added at a whole pixel is pixman's add loop.
 TEST_F(RenderMoved, TheEraseStampAndTheOverlayTakeTheSpanCompositor) {
     const Sheet sheet(9, 40, 40, 11, 7);
     RefPtr<Texture> target = textureOf(sheet.background, sheet.width, sheet.height);
@@ -81,7 +82,8 @@ TEST_F(RenderMoved, TheEraseStampAndTheOverlayTakeTheSpanCompositor) {
         {overlay, {10, 12}, Color3B::white(), Path::Span},
         {BlendFunc::premultiplied(), {3.5f, 4.25f}, Color3B::white(), Path::Span},
         {BlendFunc::premultiplied(), {10, 12}, {200, 100, 50}, Path::Span},
-        {BlendFunc::premultiplied(), {10, 12}, Color3B::white(), Path::Pixman},
+        {BlendFunc::premultiplied(), {10, 12}, Color3B::white(), Path::Span},
+        {{BlendFactor::One, BlendFactor::One}, {10, 12}, Color3B::white(), Path::Pixman},
     };
     for (const auto& c : cases) {
         Canvas canvas(target.get());
@@ -92,6 +94,66 @@ TEST_F(RenderMoved, TheEraseStampAndTheOverlayTakeTheSpanCompositor) {
         EXPECT_EQ(canvas.recorded()->commands[0].path, c.path)
             << "blend (" << engine::glName(c.blend.src) << ", " << engine::glName(c.blend.dst) << ") at "
             << c.at.x << ", " << c.at.y;
+    }
+}
+
+// A frame's clear and the picture drawn first onto it run as one pass in
+// each band: every clear colour, the picture at whole pixels across the
+// frame's edges (and at a fraction, flipped, tinted and faded, which take
+// the clear first), in frames from one pixel to several bands, on every
+// kernel and thread count, give pixman's pixels.
+TEST_F(RenderMoved, APictureDrawnOntoAClearGivesThePixelsOfTheClearThenTheDraw) {
+    std::mt19937 rng(31);
+    const engine::Color4F clears[] = {
+        {0, 0, 0, 0}, {0, 0, 0, 1}, {0.2f, 0.5f, 0.9f, 0.6f}, {1, 0.3f, 0.1f, 1}, {0.5f, 1, 1, 0.02f}};
+    for (auto [w, h] : {std::pair{1, 1}, {5, 3}, {37, 50}, {300, 70}}) {
+        const Pixels background = randomPixels(rng, w, h);
+        RefPtr<Texture> picture = textureOf(randomPixels(rng, w + 13, h + 7), w + 13, h + 7);
+        RefPtr<Texture> small = textureOf(randomPixels(rng, 9, 4), 9, 4);
+        struct Place {
+            float x, y;
+            bool flipX, flipY;
+            Look look;
+        };
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        const Place places[] = {
+            {0, 0, false, false, kLooks[0]},
+            {-7, -3, false, false, kLooks[0]},
+            {std::round(fw / 2), std::round(-fh / 3), false, true, kLooks[0]},
+            {std::round(-fw / 3), std::round(fh / 2), false, false, kLooks[0]},
+            {fw - 1, fh - 1, false, false, kLooks[0]},
+            {-3, -2, true, false, kLooks[0]},
+            {-2.5f, 1.25f, false, false, kLooks[0]},
+            {-4, -1, false, false, kLooks[1]},
+            {-4, -1, false, false, kLooks[2]},
+        };
+        for (const engine::Color4F& clear : clears)
+            for (const Place& p : places) {
+                auto draw = [&](Canvas& c) {
+                    c.clear(clear);
+                    c.drawTexture(*picture, AffineTransform::translation(p.x, p.y), p.look.tint,
+                                  p.look.opacity, BlendFunc::premultiplied(), p.flipX, p.flipY);
+                    c.drawTexture(*small, AffineTransform::translation(1, 0), Color3B::white(), 255,
+                                  BlendFunc::premultiplied());
+                };
+                use(1, false);
+                const Pixels want = drawnOver(background, w, h, draw);
+                const engine::SpanKernel best = engine::spanKernel();
+                for (engine::SpanKernel kernel : {engine::SpanKernel::Portable, engine::SpanKernel::Avx2}) {
+                    if (!engine::setSpanKernel(kernel)) continue;
+                    for (int threads : {1, 2, 3, 8}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << w << " x " << h << " frame, clear " << clear.r << " " << clear.g
+                                     << " " << clear.b << " " << clear.a << ", picture at " << p.x << ", "
+                                     << p.y << ", flips " << p.flipX << p.flipY << ", opacity "
+                                     << int{p.look.opacity} << ", " << engine::spanKernelName(kernel) << ", "
+                                     << threads << " threads");
+                        use(threads, true);
+                        EXPECT_EQ(drawnOver(background, w, h, draw), want);
+                    }
+                }
+                engine::setSpanKernel(best);
+            }
     }
 }
 
@@ -123,7 +185,7 @@ TEST_F(RenderMoved, EveryThreadCountGivesTheSamePixels) {
     for (int i = 0; i < 600; ++i) {
         const int k = kind(rng);
         Stamp s{picture(rng), x(rng), y(rng), kLooks[k % 3], blends[k % 5], k == 3, k == 7};
-        if (k == 9) s.x = std::round(s.x), s.y = std::round(s.y);
+        if (k == 9 || (k == 0 && i % 2 == 0)) s.x = std::round(s.x), s.y = std::round(s.y);
         stamps.push_back(s);
     }
     auto draw = [&](Canvas& c) {

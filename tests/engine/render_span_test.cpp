@@ -222,8 +222,11 @@ TEST(RenderSpan, PixelsArePixmansBitForBit) {
 // opacity, over the whole target or a band of its rows and columns, over
 // targets with transparent stretches or none; pictures from one texel to
 // several groups of eight wide.
-TEST(RenderSpan, MovedPicturesArePixmansBitForBit) {
-    std::mt19937 rng(31);
+// With scaled, pictures scaled and moved instead (up to five times up and
+// down, either axis mirrored), which take the kernels' scaled rows.
+void placedPicturesArePixmans(unsigned seed, bool scaled) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<pixman_fixed_t> scale(pixman_fixed_1 / 5, pixman_fixed_1 * 5);
     std::uniform_int_distribution<int> wide(1, 70), high(1, 30), op(0, 4), byte(0, 255), coin(0, 1);
     std::uniform_int_distribution<int> place(-30, kTarget - 4), fraction(0, 0xffff), kind(0, 5);
     const auto randomFraction = [&] {
@@ -246,12 +249,14 @@ TEST(RenderSpan, MovedPicturesArePixmansBitForBit) {
         c.width = wide(rng);
         c.height = high(rng);
         // Target to picture: x' = +-x + tx, y' = +-y + ty in 16.16.
-        c.transform.matrix[0][0] = coin(rng) ? -pixman_fixed_1 : pixman_fixed_1;
-        c.transform.matrix[1][1] = coin(rng) ? -pixman_fixed_1 : pixman_fixed_1;
+        const auto size = [&] { return scaled ? scale(rng) : pixman_fixed_1; };
+        c.transform.matrix[0][0] = coin(rng) ? -size() : size();
+        c.transform.matrix[1][1] = coin(rng) ? -size() : size();
         c.transform.matrix[2][2] = pixman_fixed_1;
         const auto offset = [&](pixman_fixed_t scale, int side) {
-            const int at = place(rng);  // where the picture's first texel lands
-            return (scale > 0 ? -at : at + side) * pixman_fixed_1 + randomFraction();
+            const int at = place(rng);  // where the picture's first (or last, mirrored) texel lands
+            return static_cast<pixman_fixed_t>((scale > 0 ? 0 : std::int64_t{side} * pixman_fixed_1) -
+                                               std::int64_t{scale} * at + randomFraction());
         };
         c.transform.matrix[0][2] = offset(c.transform.matrix[0][0], c.width);
         c.transform.matrix[1][2] = offset(c.transform.matrix[1][1], c.height);
@@ -302,8 +307,16 @@ TEST(RenderSpan, MovedPicturesArePixmansBitForBit) {
         }
         drawn += differences(want, base) > 0;
     }
-    EXPECT_GT(drawn, 400) << "a good part of the cases put something on the target";
+    EXPECT_GT(drawn, scaled ? 300 : 400) << "a good part of the cases put something on the target";
     EXPECT_GT(bands, 450);
+}
+
+TEST(RenderSpan, MovedPicturesArePixmansBitForBit) {
+    placedPicturesArePixmans(31, false);
+}
+
+TEST(RenderSpan, ScaledPicturesArePixmansBitForBit) {
+    placedPicturesArePixmans(57, true);
 }
 
 TEST(RenderSpan, ColumnsAndRowsOutsideTheGivenOnesAreLeftAlone) {

@@ -13,6 +13,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/SpanCompositor.h"
 #include "engine/render/Texture.h"
 #include "engine/render/WorkerPool.h"
@@ -154,6 +155,56 @@ TEST_F(RenderTriangles, AQuadAsTwoTrianglesIsThePictureOverThePixelsItHolds) {
         }
     }
     EXPECT_EQ(compared, 2 * 10 * 100 * 3);
+}
+
+// An unturned quad's two triangles become one draw over their rectangle
+// (edges through pixel centres, at whole and fractional places, mirrored,
+// tinted, across the canvas's edges), a turned one stays two; either way
+// the pixels are pixman's, on every kernel.
+TEST_F(RenderTriangles, AnUnturnedQuadsTwoTrianglesAreOneDrawWithTheSamePixels) {
+    constexpr int kW = 40, kH = 32, kTexW = 12, kTexH = 9;
+    const Sheet sheet(17, kW, kH, kTexW, kTexH);
+    const struct {
+        AffineTransform map;
+        bool joined;
+    } cases[] = {
+        {{1, 0, 0, 1, 5, 7}, true},
+        {{1, 0, 0, 1, 3.5f, 6.5f}, true},
+        {{1, 0, 0, 1, 3.25f, 6.75f}, true},
+        {{-1, 0, 0, 1, 20.5f, 3}, true},
+        {{1, 0, 0, -1, -4.75f, 5.5f}, true},
+        {{1, 0, 0, 1, 33.5f, 26.25f}, true},
+        {{0.96f, 0.28f, -0.28f, 0.96f, 14, 6}, false},
+    };
+    const engine::SpanKernel best = engine::spanKernel();
+    for (const auto& c : cases)
+        for (bool otherDiagonal : {false, true})
+            for (auto [tint, opacity] : {std::pair{Color3B::white(), std::uint8_t{255}},
+                                         std::pair{Color3B{90, 200, 250}, std::uint8_t{140}}}) {
+                const AffineTransform& t = c.map;
+                SCOPED_TRACE(testing::Message() << "map (" << t.a << ", " << t.b << ", " << t.c << ", " << t.d
+                                                << ", " << t.tx << ", " << t.ty << "), other diagonal "
+                                                << otherDiagonal << ", opacity " << int{opacity});
+                const Mesh quad = quadUnder(t, kTexW, kTexH, otherDiagonal);
+                auto draw = [&](Canvas& canvas) { quad.draw(canvas, *sheet.texture, tint, opacity); };
+                {
+                    use(1, true);
+                    RefPtr<Texture> target = textureOf(sheet.background, kW, kH);
+                    Canvas canvas(target.get());
+                    draw(canvas);
+                    ASSERT_TRUE(canvas.recorded());
+                    EXPECT_EQ(canvas.recorded()->commands.size(), c.joined ? 1u : 2u);
+                }
+                use(1, false);
+                const Pixels pixman = sheet.drawn(draw);
+                EXPECT_NE(pixman, sheet.background);
+                for (engine::SpanKernel kernel : {engine::SpanKernel::Portable, engine::SpanKernel::Avx2}) {
+                    if (!engine::setSpanKernel(kernel)) continue;
+                    use(1, true);
+                    EXPECT_EQ(sheet.drawn(draw), pixman) << engine::spanKernelName(kernel);
+                }
+                engine::setSpanKernel(best);
+            }
 }
 
 TEST_F(RenderTriangles, TheTexturesOwnSpaceHasYUp) {
