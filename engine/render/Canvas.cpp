@@ -99,6 +99,7 @@ struct Canvas::Pass {
     BlendPlan plan;
     BlendFunc blend;
     std::uint8_t opacity = 255;
+    Color3B tint;
     // Tint and opacity as pixman's component-alpha copy would multiply every texel.
     bool multiplied = false;
     pixman_color_t multiplier{};
@@ -142,10 +143,20 @@ void Canvas::flush() {
         readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
     }
     if (!l.empty()) {
-        ++target_->version_;
-        l.execute(pixman_image_get_data(target_->image_), target_->width(), target_->height());
+        const int w = target_->width(), h = target_->height();
+        std::optional<DamageRegion> region;
+        if (damage_) region = damage_->compare(l, w, h, target_->version_);
+        target_->version_ = Texture::nextGeneration();
+        l.execute(pixman_image_get_data(target_->image_), w, h, region ? &region->boxes() : nullptr);
+        lastDamage_ = region ? region->boxes() : std::vector<PixelBox>{{0, 0, w, h}};
+        if (damage_) damage_->remember(l, w, h, target_->version_);
     }
     l.clear();
+}
+
+void Canvas::setDamageLimited(bool on) {
+    if (on && !damage_) damage_ = std::make_unique<DamageTracker>();
+    if (!on) damage_.reset();
 }
 
 void Canvas::clear(Color4F color) {
@@ -179,6 +190,7 @@ bool Canvas::beginPass(Pass& pass, const Texture& texture, Color3B tint, std::ui
     pass.texture = &texture;
     pass.blend = blend;
     pass.opacity = opacity;
+    pass.tint = tint;
     // Plain opacity is a mask after filtering, unless the picture is its own mask already.
     pass.multiplied = !(tint == Color3B::white()) || (pass.plan.selfMasked && opacity != 255);
     const double o = opacity / 255.0;
@@ -318,6 +330,9 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
         }
     }
     const Texture* source = pass.source;
+    c.generation = source->version_;
+    c.tintKey = (static_cast<std::uint32_t>(pass.opacity) << 24) | (pass.tint.r << 16) | (pass.tint.g << 8) |
+                pass.tint.b;
     const bool multiplied = pass.multiplied;
     const std::uint8_t opacity = pass.opacity;
     const BlendPlan& plan = pass.plan;

@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/render/Canvas.h"
@@ -24,6 +25,7 @@ Texture* Texture::create(int width, int height) {
     t->width_ = width;
     t->height_ = height;
     t->image_ = image;
+    t->version_ = nextGeneration();
     t->autorelease();
     return t;
 }
@@ -65,16 +67,26 @@ const std::uint32_t* Texture::bits() const {
     return image_ ? pixman_image_get_data(image_) : nullptr;
 }
 
+std::uint64_t Texture::nextGeneration() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 pixman_image* Texture::pixman() const {
     settle();
-    ++version_;
+    version_ = nextGeneration();
     return image_;
 }
 
 std::uint32_t* Texture::pixels() const {
     settle();
-    ++version_;
+    version_ = nextGeneration();
     return image_ ? pixman_image_get_data(image_) : nullptr;
+}
+
+const std::uint32_t* Texture::pixelsForReading() const {
+    settleForRead();
+    return bits();
 }
 
 std::shared_ptr<const std::vector<std::uint32_t>> Texture::spanQuads() const {

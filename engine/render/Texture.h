@@ -27,6 +27,12 @@ public:
     const std::string& file() const { return file_; }
     pixman_image* pixman() const;
     std::uint32_t* pixels() const;  // row-major, top row first, premultiplied ARGB
+    // The same pixels, only to be read: what is drawn into it is settled, and
+    // its generation stays.
+    const std::uint32_t* pixelsForReading() const;
+    // Changes whenever its pixels may have changed (drawn into, handed out
+    // by pixels() or pixman()); never the same for two textures.
+    std::uint64_t generation() const { return version_; }
     Image toImage() const;          // straight RGBA
     // Rows [firstRow, firstRow + rows) as straight RGBA, width * 4 bytes a row.
     void straightRows(int firstRow, int rows, std::uint8_t* out) const;
@@ -40,6 +46,7 @@ private:
     void settleForRead() const;  // executes the draws recorded into it
     void settle() const;         // and those recorded from it elsewhere
     const std::uint32_t* bits() const;
+    static std::uint64_t nextGeneration();
     // The span compositor's taps grouped in fours, made again after a change.
     std::shared_ptr<const std::vector<std::uint32_t>> spanQuads() const;
 
@@ -51,7 +58,7 @@ private:
     // unexecuted draws from it.
     mutable Canvas* writer_ = nullptr;
     mutable std::vector<Canvas*> readers_;
-    // Counts the times its pixels may have changed (handed out, drawn into).
+    // Its generation, from one count shared by every texture.
     mutable std::uint64_t version_ = 0;
     mutable std::shared_ptr<const std::vector<std::uint32_t>> quads_;
     mutable std::uint64_t quadsVersion_ = 0;
