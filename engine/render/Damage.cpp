@@ -1,6 +1,7 @@
 #include "engine/render/Damage.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "engine/render/DrawList.h"
@@ -14,10 +15,6 @@ bool meet(const PixelBox& a, const PixelBox& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-PixelBox unite(const PixelBox& a, const PixelBox& b) {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 PixelBox boxOf(const DrawCommand& c) {
     return {c.x0, c.y0, c.x1, c.y1};
 }
@@ -28,6 +25,39 @@ bool sameSpan(const SpanDraw& a, const SpanDraw& b) {
            a.texelTint == b.texelTint && a.opacity == b.opacity;
 }
 
+// Mixes v into h (splitmix64's finaliser).
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 27);
+}
+
+// Equal for draws sameDraw finds the same, and rarely equal otherwise.
+std::uint64_t drawHash(const DrawCommand& c, const DrawList& list) {
+    std::uint64_t h = mix(static_cast<std::uint64_t>(c.path), c.clearPixel);
+    for (int v : {c.x0, c.y0, c.x1, c.y1}) h = mix(h, static_cast<std::uint32_t>(v));
+    if (c.path == DrawCommand::Path::Clear) return h;
+    h = mix(h, c.generation);
+    h = mix(h, c.tintKey);
+    h = mix(h, (static_cast<std::uint64_t>(c.op) << 24) | (static_cast<std::uint64_t>(c.mask) << 16) |
+                   (static_cast<std::uint64_t>(c.opacity) << 8) | (static_cast<std::uint64_t>(c.blend.src) << 4) |
+                   static_cast<std::uint64_t>(c.blend.dst));
+    const SpanDraw& s = c.span;
+    for (std::int64_t v : {std::int64_t{s.xx}, std::int64_t{s.xy}, std::int64_t{s.yx}, std::int64_t{s.yy}, s.x0,
+                           s.y0, std::int64_t{s.texelTint}, std::int64_t{s.opacity}, std::int64_t{s.width},
+                           std::int64_t{s.height}, static_cast<std::int64_t>(s.op)})
+        h = mix(h, static_cast<std::uint64_t>(v));
+    for (const auto& row : c.transform.matrix)
+        for (std::int32_t v : row) h = mix(h, static_cast<std::uint32_t>(v));
+    for (const auto& corner : c.corners) h = mix(mix(h, std::bit_cast<std::uint64_t>(corner[0])), std::bit_cast<std::uint64_t>(corner[1]));
+    if (c.triangle >= 0) {
+        const TriangleClip& t = list.triangles[static_cast<std::size_t>(c.triangle)];
+        for (int v : {t.x0, t.y0, t.x1, t.y1}) h = mix(h, static_cast<std::uint32_t>(v) + 1);
+    }
+    return h;
+}
+
 }  // namespace
 
 void DamageRegion::add(PixelBox box) {
@@ -35,7 +65,7 @@ void DamageRegion::add(PixelBox box) {
     // Whatever it meets becomes part of it, until it meets nothing.
     for (auto it = boxes_.begin(); it != boxes_.end();) {
         if (meet(*it, box)) {
-            box = unite(box, *it);
+            box = united(box, *it);
             boxes_.erase(it);
             it = boxes_.begin();
         } else {
@@ -49,10 +79,10 @@ void DamageRegion::add(PixelBox box) {
     long bestGrowth = std::numeric_limits<long>::max();
     for (std::size_t a = 0; a < boxes_.size(); ++a)
         for (std::size_t b = a + 1; b < boxes_.size(); ++b) {
-            const long growth = unite(boxes_[a], boxes_[b]).area() - boxes_[a].area() - boxes_[b].area();
+            const long growth = united(boxes_[a], boxes_[b]).area() - boxes_[a].area() - boxes_[b].area();
             if (growth < bestGrowth) bestGrowth = growth, bestA = a, bestB = b;
         }
-    const PixelBox merged = unite(boxes_[bestA], boxes_[bestB]);
+    const PixelBox merged = united(boxes_[bestA], boxes_[bestB]);
     boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(bestB));
     boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(bestA));
     add(merged);
@@ -90,21 +120,49 @@ DamageTracker::DamageTracker() = default;
 DamageTracker::~DamageTracker() = default;
 
 std::optional<DamageRegion> DamageTracker::compare(const DrawList& list, int width, int height,
-                                                   std::uint64_t targetGeneration) const {
+                                                   std::uint64_t targetGeneration) {
+    hashes_.resize(list.commands.size());
+    for (std::size_t i = 0; i < list.commands.size(); ++i) hashes_[i] = drawHash(list.commands[i], list);
     if (!kept_ || width != width_ || height != height_ || targetGeneration != generation_ ||
         !startsWithFullClear(list, width, height))
         return std::nullopt;
     const std::vector<DrawCommand>& was = kept_->commands;
     const std::vector<DrawCommand>& now = list.commands;
+    auto same = [&](std::size_t i, std::size_t j) {
+        return keptHashes_[i] == hashes_[j] && sameDraw(was[i], *kept_, now[j], list);
+    };
+    // The two lists' draws are paired in order: where they part, the nearest
+    // place they meet again (a draw put in, taken out or changed in place)
+    // is looked for a few draws ahead. A pixel outside every damaged box
+    // then sees only paired, identical draws, in the same order as before.
     const long whole = static_cast<long>(width) * height;
     DamageRegion region;
-    for (std::size_t i = 0; i < std::max(was.size(), now.size()); ++i) {
-        const bool both = i < was.size() && i < now.size();
-        if (both && sameDraw(was[i], *kept_, now[i], list)) continue;
-        if (i < was.size()) region.add(boxOf(was[i]));
-        if (i < now.size()) region.add(boxOf(now[i]));
-        if (region.area() >= whole) return std::nullopt;  // all of it: a plain full draw
+    auto damage = [&](const std::vector<DrawCommand>& from, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) region.add(boxOf(from[k]));
+        return region.area() < whole;
+    };
+    constexpr std::size_t kLookAhead = 24;
+    std::size_t i = 0, j = 0;
+    while (i < was.size() && j < now.size()) {
+        if (same(i, j)) {
+            ++i, ++j;
+            continue;
+        }
+        std::size_t skipWas = 1, skipNow = 1;  // changed in place when they do not meet again
+        bool met = false;
+        for (std::size_t d = 1; d <= kLookAhead && !met; ++d)
+            for (std::size_t a = 0; a <= d && !met; ++a) {
+                const std::size_t b = d - a;
+                if (i + a < was.size() && j + b < now.size() && same(i + a, j + b)) {
+                    skipWas = a, skipNow = b;
+                    met = true;
+                }
+            }
+        if (!damage(was, i, i + skipWas) || !damage(now, j, j + skipNow)) return std::nullopt;
+        i += skipWas;
+        j += skipNow;
     }
+    if (!damage(was, i, was.size()) || !damage(now, j, now.size())) return std::nullopt;
     return region;
 }
 
@@ -118,6 +176,7 @@ void DamageTracker::remember(DrawList& list, int width, int height, std::uint64_
     // at may go with the list's sources.
     std::swap(kept_->commands, list.commands);
     std::swap(kept_->triangles, list.triangles);
+    std::swap(keptHashes_, hashes_);
     width_ = width;
     height_ = height;
     generation_ = targetGeneration;

@@ -23,6 +23,14 @@ struct PixelBox {
     bool operator==(const PixelBox&) const = default;
 };
 
+// The box that holds both (either may be empty).
+inline PixelBox united(const PixelBox& a, const PixelBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
+            a.y1 > b.y1 ? a.y1 : b.y1};
+}
+
 // A few boxes that never overlap: a box added is merged with those it meets,
 // and past kMostBoxes the two whose union grows least are merged.
 class DamageRegion {
@@ -43,7 +51,8 @@ private:
 // box and triangle, tint, opacity, blend, path), not the pointers it reads through.
 bool sameDraw(const DrawCommand& a, const DrawList& aList, const DrawCommand& b, const DrawList& bList);
 
-// What a canvas keeps of the frame it drew last.
+// What a canvas keeps of the frame it drew last. Its draws and a new list's
+// are paired in order, a draw put in or taken out moving nothing after it.
 class DamageTracker {
 public:
     DamageTracker();
@@ -54,14 +63,17 @@ public:
     // does not start by clearing the whole target (its pixels would then
     // depend on what was there before the frame).
     std::optional<DamageRegion> compare(const DrawList& list, int width, int height,
-                                        std::uint64_t targetGeneration) const;
+                                        std::uint64_t targetGeneration);
     // Keeps list's draws (taken out of it) as the frame the target now holds,
-    // when it is a whole frame; forgets the kept one otherwise.
+    // when it is a whole frame; forgets the kept one otherwise. The list must
+    // be the one compared last.
     void remember(DrawList& list, int width, int height, std::uint64_t targetGeneration);
     void forget();
 
 private:
     std::unique_ptr<DrawList> kept_;
+    // A hash of each draw, kept's and the list's last compared.
+    std::vector<std::uint64_t> keptHashes_, hashes_;
     int width_ = 0, height_ = 0;
     std::uint64_t generation_ = 0;
 };

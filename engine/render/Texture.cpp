@@ -26,6 +26,7 @@ Texture* Texture::create(int width, int height) {
     t->height_ = height;
     t->image_ = image;
     t->version_ = nextGeneration();
+    t->setContentBounds({});
     t->autorelease();
     return t;
 }
@@ -97,6 +98,22 @@ std::shared_ptr<const std::vector<std::uint32_t>> Texture::spanQuads() const {
         quadsVersion_ = version_;
     }
     return quads_;
+}
+
+PixelBox Texture::contentBounds() const {
+    settleForRead();
+    if (contentGeneration_ == version_ || !image_) return content_;
+    PixelBox box{width_, height_, 0, 0};
+    const std::uint32_t* p = bits();
+    for (int y = 0; y < height_; ++y, p += width_) {
+        int x0 = 0, x1 = width_;
+        while (x0 < x1 && p[x0] == 0) ++x0;
+        if (x0 == x1) continue;
+        while (p[x1 - 1] == 0) --x1;
+        box = {std::min(box.x0, x0), std::min(box.y0, y), std::max(box.x1, x1), y + 1};
+    }
+    setContentBounds(box.empty() ? PixelBox{} : box);
+    return content_;
 }
 
 void Texture::straightRows(int firstRow, int rows, std::uint8_t* out) const {

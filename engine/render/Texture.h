@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/render/Damage.h"
 
 union pixman_image;  // pixman declares it a union
 
@@ -33,6 +34,9 @@ public:
     // Changes whenever its pixels may have changed (drawn into, handed out
     // by pixels() or pixman()); never the same for two textures.
     std::uint64_t generation() const { return version_; }
+    // A box (rows down) outside which every pixel is fully transparent;
+    // empty when all are. Known as drawn, or found by looking.
+    PixelBox contentBounds() const;
     Image toImage() const;          // straight RGBA
     // Rows [firstRow, firstRow + rows) as straight RGBA, width * 4 bytes a row.
     void straightRows(int firstRow, int rows, std::uint8_t* out) const;
@@ -47,6 +51,10 @@ private:
     void settle() const;         // and those recorded from it elsewhere
     const std::uint32_t* bits() const;
     static std::uint64_t nextGeneration();
+    void setContentBounds(PixelBox box) const {
+        content_ = box;
+        contentGeneration_ = version_;
+    }
     // The span compositor's taps grouped in fours, made again after a change.
     std::shared_ptr<const std::vector<std::uint32_t>> spanQuads() const;
 
@@ -60,6 +68,9 @@ private:
     mutable std::vector<Canvas*> readers_;
     // Its generation, from one count shared by every texture.
     mutable std::uint64_t version_ = 0;
+    // contentBounds() as of generation contentGeneration_.
+    mutable PixelBox content_;
+    mutable std::uint64_t contentGeneration_ = 0;
     mutable std::shared_ptr<const std::vector<std::uint32_t>> quads_;
     mutable std::uint64_t quadsVersion_ = 0;
 };

@@ -155,6 +155,45 @@ TEST_P(DamageTest, SwappedRemovedAndAddedDraws) {
     EXPECT_EQ(frame(two(false, true)), 0);
 }
 
+TEST_P(DamageTest, DrawPutInOrTakenOutMovesNothingAfterIt) {
+    auto row = [&](bool extra) {
+        return scene([=, this](Canvas& c) {
+            for (int i = 0; i < 10; ++i) {
+                if (i == 2 && extra) c.drawTexture(*other, placed(140, 200), kWhite, 255, BlendFunc::premultiplied());
+                c.drawTexture(*sprite, placed(5 + 29.5f * i, 20 + 37 * i), kWhite, 255, BlendFunc::premultiplied());
+            }
+        });
+    };
+    frame(row(false));
+    EXPECT_LT(frame(row(true)), kWhole / 50);
+    EXPECT_LT(frame(row(false)), kWhole / 50);
+}
+
+// A picture mostly transparent (a render texture with a little drawn in it):
+// only where it is not transparent is damage.
+TEST_P(DamageTest, TransparentPartsOfAPictureAreNoDamage) {
+    RefPtr<Texture> layer = Texture::create(kW, kH);
+    RefPtr<Texture> spot = Texture::create(60, 50);
+    {
+        Canvas into(spot.get());
+        into.drawTexture(*sprite, placed(12.5f, 9.25f, 15), kWhite, 255, BlendFunc::premultiplied());
+    }
+    auto with = [&](float x, float turn) {
+        return scene([=, this](Canvas& c) {
+            c.drawTexture(*layer, AffineTransform{}, kWhite, 255, BlendFunc::premultiplied());
+            c.drawTexture(*spot, placed(x, 150, turn, 1.6f), kWhite, 255, BlendFunc::premultiplied());
+            c.drawTexture(*spot, placed(300 - x, 250, -turn, 0.7f), kWhite, 180, BlendFunc::erase());
+        });
+    };
+    frame(with(40, 0));
+    {
+        Canvas into(layer.get());
+        into.drawTexture(*other, placed(200.5f, 30), kWhite, 255, BlendFunc::premultiplied());
+    }
+    EXPECT_LT(frame(with(40, 0)), kWhole / 20);
+    for (int i = 1; i < 12; ++i) EXPECT_LT(frame(with(40 + 3.37f * i, 13.0f * i)), kWhole / 4);
+}
+
 TEST_P(DamageTest, ClearColourTintOpacityAndBlendChanges) {
     const BlendFunc multiply{BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha};
     auto with = [&](engine::Color4F clear, Color3B tint, std::uint8_t opacity, BlendFunc blend) {
