@@ -17,14 +17,7 @@
 
 namespace {
 
-using engine::AffineTransform;
-using engine::BlendFactor;
-using engine::BlendFunc;
-using engine::Canvas;
-using engine::Color3B;
-using engine::PixelBox;
-using engine::RefPtr;
-using engine::Texture;
+using namespace engine;
 
 constexpr int kW = 300, kH = 400;
 constexpr Color3B kWhite{255, 255, 255};
@@ -33,7 +26,7 @@ constexpr Color3B kWhite{255, 255, 255};
 // taken anywhere shows where it came from.
 Texture* pattern(int w, int h, unsigned seed) {
     std::mt19937 random(seed);
-    engine::Image image{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+    Image image{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
     for (auto& c : image.rgba) c = static_cast<std::uint8_t>(random());
     return Texture::fromImage(image);
 }
@@ -48,12 +41,12 @@ using Draw = std::function<void(Canvas&)>;
 class DamageTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        engine::WorkerPool::instance().setThreads(GetParam());
+        WorkerPool::instance().setThreads(GetParam());
         limited.setDamageLimited(true);
     }
     void TearDown() override {
-        engine::WorkerPool::instance().setThreads(0);
-        engine::AutoreleasePool::instance().drain();
+        WorkerPool::instance().setThreads(0);
+        AutoreleasePool::instance().drain();
     }
 
     // Draws a frame damage-limited into the kept target and whole into a
@@ -87,7 +80,7 @@ protected:
 
     // The usual frame: a clear, a background stretched over everything, then
     // what the case draws.
-    Draw scene(const Draw& more, engine::Color4F clear = {0, 0, 0, 1}) {
+    Draw scene(const Draw& more, Color4F clear = {0, 0, 0, 1}) {
         return [this, more, clear](Canvas& c) {
             c.clear(clear);
             c.drawTexture(*back, AffineTransform::scaling(kW / 64.0f, kH / 64.0f), kWhite, 255,
@@ -196,7 +189,7 @@ TEST_P(DamageTest, TransparentPartsOfAPictureAreNoDamage) {
 
 TEST_P(DamageTest, ClearColourTintOpacityAndBlendChanges) {
     const BlendFunc multiply{BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha};
-    auto with = [&](engine::Color4F clear, Color3B tint, std::uint8_t opacity, BlendFunc blend) {
+    auto with = [&](Color4F clear, Color3B tint, std::uint8_t opacity, BlendFunc blend) {
         return scene([=, this](Canvas& c) {
             c.drawTexture(*sprite, placed(60.5f, 70), tint, opacity, blend);
             c.drawTexture(*other, placed(220, 40, 30), tint, opacity, blend, true);
@@ -215,7 +208,7 @@ TEST_P(DamageTest, ClearColourTintOpacityAndBlendChanges) {
 TEST_P(DamageTest, MovedTriangleCorner) {
     auto mesh = [&](float x) {
         return scene([=, this](Canvas& c) {
-            const engine::TexturedVertex v[4] = {
+            const TexturedVertex v[4] = {
                 {50, 50, 0, 0}, {x, 60, 40, 0}, {150, 180, 40, 30}, {40, 170, 0, 30}};
             const std::uint16_t index[6] = {0, 1, 2, 0, 2, 3};
             c.drawTriangles(*sprite, v, 4, index, 6, kWhite, 255, BlendFunc::premultiplied());
@@ -254,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Threads, DamageTest, ::testing::Values(1, 4),
 TEST(DamageRegion, CoversWhatIsAddedWithFewBoxesThatNeverOverlap) {
     std::mt19937 random(7);
     for (int round = 0; round < 50; ++round) {
-        engine::DamageRegion region;
+        DamageRegion region;
         std::vector<char> added(64 * 64, 0);
         const int count = 1 + static_cast<int>(random() % 40);
         for (int i = 0; i < count; ++i) {
@@ -264,7 +257,7 @@ TEST(DamageRegion, CoversWhatIsAddedWithFewBoxesThatNeverOverlap) {
             for (int yy = box.y0; yy < std::min(box.y1, 64); ++yy)
                 for (int xx = box.x0; xx < std::min(box.x1, 64); ++xx) added[yy * 64 + xx] = 1;
         }
-        ASSERT_LE(region.boxes().size(), static_cast<std::size_t>(engine::DamageRegion::kMostBoxes));
+        ASSERT_LE(region.boxes().size(), static_cast<std::size_t>(DamageRegion::kMostBoxes));
         std::vector<int> covered(80 * 80, 0);
         for (const PixelBox& b : region.boxes())
             for (int yy = b.y0; yy < b.y1; ++yy)
