@@ -144,6 +144,8 @@ void Canvas::flush() {
     }
     if (!l.empty()) {
         const int w = target_->width(), h = target_->height();
+        const bool clearedOnly = l.commands.size() == 1 && l.commands[0].path == DrawCommand::Path::Clear &&
+                                 l.commands[0].clearPixel == 0;
         // Where the target can hold anything but transparent pixels afterwards, when it is known.
         bool known = target_->contentGeneration_ == target_->version_;
         PixelBox content = target_->content_;
@@ -161,6 +163,7 @@ void Canvas::flush() {
         target_->version_ = Texture::nextGeneration();
         l.execute(pixman_image_get_data(target_->image_), w, h, region ? &region->boxes() : nullptr);
         lastDamage_ = region ? region->boxes() : std::vector<PixelBox>{{0, 0, w, h}};
+        if (clearedOnly) target_->transparentVersion_ = target_->version_;
         if (known) target_->setContentBounds(content);
         if (damage_) damage_->remember(l, w, h, target_->version_);
     }
@@ -186,6 +189,8 @@ void Canvas::clear(Color4F color) {
     DrawList& l = list();
     l.commands.clear();
     l.triangles.clear();
+    // Transparent already beneath what was recorded: nothing to fill.
+    if (pixel == 0 && target_->knownTransparent()) return;
     DrawCommand c;
     c.path = DrawCommand::Path::Clear;
     c.clearPixel = pixel;
@@ -362,6 +367,7 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
             }
             std::memcpy(pixman_image_get_data(pass.own->image_), texture.bits(),
                         static_cast<std::size_t>(texture.width()) * texture.height() * 4);
+            pass.own->version_ = Texture::nextGeneration();
             pass.source = pass.own.get();
         }
     }
@@ -418,6 +424,8 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
 
     willWrite();
     DrawList& l = list();
+    // The first draw into a target known to be transparent meets only transparent pixels.
+    s.ontoTransparent = c.path == DrawCommand::Path::Span && l.commands.empty() && target_->knownTransparent();
     c.source = l.addSource(*source);
     const DrawSource& src = l.sources[static_cast<std::size_t>(c.source)];
     auto& readers = source->readers_;

@@ -26,6 +26,7 @@ Texture* Texture::create(int width, int height) {
     t->height_ = height;
     t->image_ = image;
     t->version_ = nextGeneration();
+    t->transparentVersion_ = t->version_;
     t->setContentBounds({});
     t->autorelease();
     return t;
@@ -49,6 +50,11 @@ Texture* Texture::fromImage(const Image& image, const std::string& file) {
         out[i] = (a << 24) | (times(in[0]) << 16) | (times(in[1]) << 8) | times(in[2]);
     }
     return t;
+}
+
+void Texture::commitPixels() {
+    if (!image_ || writer_ || !knownTransparent()) return;
+    std::memset(pixman_image_get_data(image_), 0, static_cast<std::size_t>(width_) * height_ * 4);
 }
 
 Texture::~Texture() {

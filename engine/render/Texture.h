@@ -41,6 +41,10 @@ public:
     // Rows [firstRow, firstRow + rows) as straight RGBA, width * 4 bytes a row.
     void straightRows(int firstRow, int rows, std::uint8_t* out) const;
     long opaquePixels() const;
+    // Maps the memory of its (still transparent) pixels now, so that a target
+    // drawn into during play pays for that when it is made, not in the frame
+    // of its first draw.
+    void commitPixels();
 
 private:
     friend class Canvas;
@@ -71,6 +75,10 @@ private:
     // contentBounds() as of generation contentGeneration_.
     mutable PixelBox content_;
     mutable std::uint64_t contentGeneration_ = 0;
+    // The generation at which every pixel was known to be transparent (made
+    // so, or cleared so and not changed since).
+    mutable std::uint64_t transparentVersion_ = 0;
+    bool knownTransparent() const { return version_ == transparentVersion_; }
     mutable std::shared_ptr<const std::vector<std::uint32_t>> quads_;
     mutable std::uint64_t quadsVersion_ = 0;
 };
