@@ -20,8 +20,12 @@ struct DrawList;
 
 class Texture : public Ref {
 public:
-    static Texture* create(int width, int height);  // fully transparent; null if not positive
+    // Fully transparent; null if a side is not positive.
+    static Texture* create(int width, int height, const std::string& file = {});
     static Texture* fromImage(const Image& image, const std::string& file = {});
+    // Straight RGBA pixels, 4 bytes each, made this one's words in place,
+    // premultiplied as fromImage makes them.
+    static void premultiplyRgba(std::uint32_t* pixels, std::size_t count);
 
     int width() const { return width_; }
     int height() const { return height_; }
