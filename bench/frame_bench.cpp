@@ -201,13 +201,16 @@ void frame(benchmark::State& state, const std::string& name) {
 
 // The snapshot frame, each iteration on a fresh spa brought to the frame
 // before it (untimed): the soap's first move onto the face, the photo's
-// snapshot and first stamps, and the frame's render.
+// snapshot and first stamps, and the frame's render. As in the desktop
+// window, the target holds the frame before (drawn untimed) and the render
+// redraws only what changed since.
 void BM_SpaSnapshotFrame(benchmark::State& state) {
     Game& game = Game::instance();
     const engine::Size window = Director::instance().windowSize();
     RefPtr<engine::Texture> target =
         engine::Texture::create(static_cast<int>(window.width), static_cast<int>(window.height));
     engine::Canvas canvas(target.get());
+    canvas.setDamageLimited(true);
     engine::WorkerPool::instance().setThreads(1);
     std::vector<double> update, render;
     for (auto _ : state) {
@@ -216,6 +219,7 @@ void BM_SpaSnapshotFrame(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             break;
         }
+        Director::instance().render(canvas);
         state.ResumeTiming();
         // The director's frame (input, updates, then the render), in its two halves.
         const auto start = Clock::now();

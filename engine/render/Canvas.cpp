@@ -155,6 +155,7 @@ struct Canvas::Pass {
     BlendPlan plan;
     BlendFunc blend;
     std::uint8_t opacity = 255;
+    Color3B tint;
     // Tint and opacity as pixman's component-alpha copy would multiply every texel.
     bool multiplied = false;
     pixman_color_t multiplier{};
@@ -198,13 +199,36 @@ void Canvas::flush() {
         readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
     }
     if (!l.empty()) {
+        const int w = target_->width(), h = target_->height();
         const bool clearedOnly = l.commands.size() == 1 && l.commands[0].path == DrawCommand::Path::Clear &&
                                  l.commands[0].clearPixel == 0;
-        ++target_->version_;
-        l.execute(pixman_image_get_data(target_->image_), target_->width(), target_->height());
+        // Where the target can hold anything but transparent pixels afterwards, when it is known.
+        bool known = target_->contentGeneration_ == target_->version_;
+        PixelBox content = target_->content_;
+        for (const DrawCommand& c : l.commands) {
+            const PixelBox box{c.x0, c.y0, c.x1, c.y1};
+            if (c.path == DrawCommand::Path::Clear && box == PixelBox{0, 0, w, h}) {
+                known = true;
+                content = c.clearPixel ? box : PixelBox{};
+            } else if (c.path != DrawCommand::Path::Clear || c.clearPixel) {
+                content = united(content, box);
+            }
+        }
+        std::optional<DamageRegion> region;
+        if (damage_) region = damage_->compare(l, w, h, target_->version_);
+        target_->version_ = Texture::nextGeneration();
+        l.execute(pixman_image_get_data(target_->image_), w, h, region ? &region->boxes() : nullptr);
+        lastDamage_ = region ? region->boxes() : std::vector<PixelBox>{{0, 0, w, h}};
         if (clearedOnly) target_->transparentVersion_ = target_->version_;
+        if (known) target_->setContentBounds(content);
+        if (damage_) damage_->remember(l, w, h, target_->version_);
     }
     l.clear();
+}
+
+void Canvas::setDamageLimited(bool on) {
+    if (on && !damage_) damage_ = std::make_unique<DamageTracker>();
+    if (!on) damage_.reset();
 }
 
 void Canvas::clear(Color4F color) {
@@ -240,6 +264,7 @@ bool Canvas::beginPass(Pass& pass, const Texture& texture, Color3B tint, std::ui
     pass.texture = &texture;
     pass.blend = blend;
     pass.opacity = opacity;
+    pass.tint = tint;
     // Plain opacity is a mask after filtering, unless the picture is its own mask already.
     pass.multiplied = !(tint == Color3B::white()) || (pass.plan.selfMasked && opacity != 255);
     const double o = opacity / 255.0;
@@ -344,6 +369,29 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
         c.y1 = std::min(c.y1, clip->y1);
     }
     if (c.x1 <= c.x0 || c.y1 <= c.y0) return;
+    // Damage-limited, a draw is cut to where its picture is not transparent:
+    // under these blends a transparent sample leaves the target as it is, so
+    // the pixels are the same, and a picture that changed only there damages
+    // no more of the frame.
+    if (damage_ && pass.plan.span && &texture != target_.get()) {
+        const PixelBox content = texture.contentBounds();
+        if (content.empty()) return;
+        if (!(content == PixelBox{0, 0, texture.width(), texture.height()})) {
+            // Every tap of a sample more than a texel outside the content is transparent.
+            const double u0 = content.x0 - 1.0, v0 = content.y0 - 1.0, u1 = content.x1 + 1.0, v1 = content.y1 + 1.0;
+            double lx = kInf, ly = kInf, hx = -kInf, hy = -kInf;
+            for (const auto& [u, v] : {std::pair{u0, v0}, std::pair{u1, v0}, std::pair{u1, v1}, std::pair{u0, v1}}) {
+                double x = 0, y = 0;
+                m.apply(u, v, x, y);
+                lx = std::min(lx, x), hx = std::max(hx, x), ly = std::min(ly, y), hy = std::max(hy, y);
+            }
+            c.x0 = std::max(c.x0, static_cast<int>(std::clamp(std::floor(lx) - 1, 0.0, tw)));
+            c.y0 = std::max(c.y0, static_cast<int>(std::clamp(std::floor(ly) - 1, 0.0, th)));
+            c.x1 = std::min(c.x1, static_cast<int>(std::clamp(std::ceil(hx) + 1, 0.0, tw)));
+            c.y1 = std::min(c.y1, static_cast<int>(std::clamp(std::ceil(hy) + 1, 0.0, th)));
+            if (c.x1 <= c.x0 || c.y1 <= c.y0) return;
+        }
+    }
 
     // pixman maps destination to source, so it takes the inverse.
     Affine inv{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
@@ -375,11 +423,14 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
             }
             std::memcpy(pixman_image_get_data(pass.own->image_), texture.bits(),
                         static_cast<std::size_t>(texture.width()) * texture.height() * 4);
-            ++pass.own->version_;
+            pass.own->version_ = Texture::nextGeneration();
             pass.source = pass.own.get();
         }
     }
     const Texture* source = pass.source;
+    c.generation = source->version_;
+    c.tintKey = (static_cast<std::uint32_t>(pass.opacity) << 24) | (pass.tint.r << 16) | (pass.tint.g << 8) |
+                pass.tint.b;
     const bool multiplied = pass.multiplied;
     const std::uint8_t opacity = pass.opacity;
     const BlendPlan& plan = pass.plan;

@@ -7,17 +7,20 @@
 // a pixel of the target.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/render/Damage.h"
 
 namespace engine {
 
 class Texture;
 struct DrawList;
 struct TriangleClip;
+class DamageTracker;
 
 // A corner of a textured triangle.
 struct TexturedVertex {
@@ -48,6 +51,16 @@ public:
                        BlendFunc blend);
     // Executes every recorded draw into the target.
     void flush();
+    // Off by default. On, the target is taken to hold the frame this canvas
+    // drew last: a frame that starts by clearing the whole target redraws
+    // only the boxes where its draws differ from that frame's, with the
+    // pixels a full draw gives. Anything else (the target written elsewhere
+    // since, a frame flushed in parts) is drawn whole.
+    void setDamageLimited(bool on);
+    bool damageLimited() const { return damage_ != nullptr; }
+    // The boxes the last flush that drew anything changed: the whole target
+    // for a full draw, none when the frame was the same as the one before.
+    const std::vector<PixelBox>& lastDamage() const { return lastDamage_; }
     int drawCount() const { return draws_; }
     // What is recorded and not yet executed (null when nothing ever was), for
     // tools that look at a frame's draws.
@@ -66,6 +79,8 @@ private:
 
     RefPtr<Texture> target_;
     std::unique_ptr<DrawList> list_;
+    std::unique_ptr<DamageTracker> damage_;
+    std::vector<PixelBox> lastDamage_;
     int draws_ = 0;
 };
 

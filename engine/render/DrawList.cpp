@@ -125,18 +125,23 @@ std::uint32_t blendEquation(BlendFunc blend, std::uint32_t s, std::uint32_t d) {
     return out;
 }
 
+// Runs c over rows [top, bottom), columns [left, right) of the target.
 void runCommand(const DrawCommand& c, const TriangleClip* clip, Worker& worker, std::uint32_t* target,
-                int width, int top, int bottom) {
+                int width, int top, int bottom, int left, int right) {
     const int r0 = std::max(top, c.y0), r1 = std::min(bottom, c.y1);
     if (r0 >= r1) return;
     if (c.path == DrawCommand::Path::Clear) {
+        const int x0 = std::max(left, c.x0), x1 = std::min(right, c.x1);
+        if (x0 >= x1) return;
         for (int y = r0; y < r1; ++y)
-            std::fill(target + static_cast<std::ptrdiff_t>(y) * width + c.x0,
-                      target + static_cast<std::ptrdiff_t>(y) * width + c.x1, c.clearPixel);
+            std::fill(target + static_cast<std::ptrdiff_t>(y) * width + x0,
+                      target + static_cast<std::ptrdiff_t>(y) * width + x1, c.clearPixel);
         return;
     }
     int b = 0, e = 0;
     bandColumns(c, r0, r1, b, e);
+    b = std::max(b, left);
+    e = std::min(e, right);
     if (b >= e) return;
     // fn(begin, end, top, bottom) for each box of pixels to change: the whole
     // one, or for a triangle each row's run of pixels inside it.
@@ -194,8 +199,8 @@ void runCommand(const DrawCommand& c, const TriangleClip* clip, Worker& worker, 
     });
 }
 
-bool clearsBand(const DrawCommand& c, int top, int bottom, int width) {
-    return c.path == DrawCommand::Path::Clear && c.x0 <= 0 && c.x1 >= width && c.y0 <= top && c.y1 >= bottom;
+bool clearsPiece(const DrawCommand& c, int top, int bottom, int left, int right) {
+    return c.path == DrawCommand::Path::Clear && c.x0 <= left && c.x1 >= right && c.y0 <= top && c.y1 >= bottom;
 }
 
 }  // namespace
@@ -251,62 +256,79 @@ void bandColumns(const DrawCommand& c, int top, int bottom, int& begin, int& end
     end = static_cast<int>(std::clamp(std::ceil(maxX) + 1, double(c.x0), double(c.x1)));
 }
 
-void DrawList::execute(std::uint32_t* target, int width, int height) {
+void DrawList::execute(std::uint32_t* target, int width, int height, const std::vector<PixelBox>* region) {
     if (commands.empty() || !target) return;
-    const int bandCount = (height + kBandRows - 1) / kBandRows;
-    std::vector<std::vector<int>> bands(static_cast<std::size_t>(bandCount));
-    std::vector<double> work(static_cast<std::size_t>(bandCount), 0.0);
-    double total = 0;
-    for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
-        const DrawCommand& c = commands[static_cast<std::size_t>(i)];
-        if (c.y1 <= c.y0 || c.x1 <= c.x0) continue;
-        for (int band = c.y0 / kBandRows; band <= (c.y1 - 1) / kBandRows; ++band) {
-            const int rows = std::min(c.y1, (band + 1) * kBandRows) - std::max(c.y0, band * kBandRows);
-            bands[static_cast<std::size_t>(band)].push_back(i);
-            work[static_cast<std::size_t>(band)] += rows * c.weightPerRow;
-            total += rows * c.weightPerRow;
+    const std::vector<PixelBox> whole{{0, 0, width, height}};
+    const std::vector<PixelBox>& boxes = region ? *region : whole;
+    // The work is cut into pieces: a band's rows of one box, with the
+    // commands that meet both.
+    struct Piece {
+        int box, top, bottom;
+        std::vector<int> commands;
+        double work = 0;
+    };
+    std::vector<Piece> pieces;
+    for (int k = 0; k < static_cast<int>(boxes.size()); ++k) {
+        const PixelBox& box = boxes[static_cast<std::size_t>(k)];
+        const int first = static_cast<int>(pieces.size());
+        if (box.empty()) continue;
+        for (int band = box.y0 / kBandRows; band <= (box.y1 - 1) / kBandRows; ++band)
+            pieces.push_back({k, std::max(box.y0, band * kBandRows), std::min(box.y1, (band + 1) * kBandRows), {}});
+        for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
+            const DrawCommand& c = commands[static_cast<std::size_t>(i)];
+            if (c.y1 <= c.y0 || c.x1 <= c.x0 || c.x1 <= box.x0 || c.x0 >= box.x1) continue;
+            const int y0 = std::max(c.y0, box.y0), y1 = std::min(c.y1, box.y1);
+            if (y0 >= y1) continue;
+            // Only the part of its rows inside the box is work.
+            const double perRow =
+                c.weightPerRow * std::min(1.0, static_cast<double>(box.x1 - box.x0) / (c.x1 - c.x0));
+            for (int band = y0 / kBandRows; band <= (y1 - 1) / kBandRows; ++band) {
+                Piece& p = pieces[static_cast<std::size_t>(first + band - box.y0 / kBandRows)];
+                p.commands.push_back(i);
+                p.work += (std::min(y1, p.bottom) - std::max(y0, p.top)) * perRow;
+            }
         }
     }
-    // Heaviest bands first, so no thread is left with a big one at the end.
-    std::vector<int> order(static_cast<std::size_t>(bandCount));
+    double total = 0;
+    for (const Piece& p : pieces) total += p.work;
+    // Heaviest pieces first, so no thread is left with a big one at the end.
+    std::vector<int> order(pieces.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return work[static_cast<std::size_t>(a)] > work[static_cast<std::size_t>(b)];
+        return pieces[static_cast<std::size_t>(a)].work > pieces[static_cast<std::size_t>(b)].work;
     });
-    while (!order.empty() && bands[static_cast<std::size_t>(order.back())].empty()) order.pop_back();
+    while (!order.empty() && pieces[static_cast<std::size_t>(order.back())].commands.empty()) order.pop_back();
 
     WorkerPool& pool = WorkerPool::instance();
     const int threads = total < kPoolWork ? 1 : pool.threads();
     std::vector<std::unique_ptr<Worker>> workers(static_cast<std::size_t>(std::max(threads, 64)));
-    auto runBand = [&](int worker, int index) {
+    auto runPiece = [&](int worker, int index) {
         auto& w = workers[static_cast<std::size_t>(worker)];
         if (!w) w = std::make_unique<Worker>(*this, target, width, height);
-        const int band = order[static_cast<std::size_t>(index)];
-        const int top = band * kBandRows, bottom = std::min(height, top + kBandRows);
-        const std::vector<int>& run = bands[static_cast<std::size_t>(band)];
+        const Piece& p = pieces[static_cast<std::size_t>(order[static_cast<std::size_t>(index)])];
+        const PixelBox& box = boxes[static_cast<std::size_t>(p.box)];
+        const std::vector<int>& run = p.commands;
         for (std::size_t k = 0; k < run.size(); ++k) {
             const DrawCommand& c = commands[static_cast<std::size_t>(run[k])];
-            // A clear of the band and the picture drawn first onto it, in one pass.
-            if (k + 1 < run.size() && clearsBand(c, top, bottom, width)) {
+            // A clear of the piece and the picture drawn first onto it, in one pass.
+            if (k + 1 < run.size() && clearsPiece(c, p.top, p.bottom, box.x0, box.x1)) {
                 const DrawCommand& next = commands[static_cast<std::size_t>(run[k + 1])];
                 if (next.path == DrawCommand::Path::Span && next.triangle < 0) {
-                    compositeSpansOntoFill(next.span, c.clearPixel, target, width, 0, width, top, bottom);
+                    compositeSpansOntoFill(next.span, c.clearPixel, target, width, box.x0, box.x1, p.top, p.bottom);
                     ++k;
                     continue;
                 }
             }
             const TriangleClip* clip =
                 c.triangle >= 0 ? &triangles[static_cast<std::size_t>(c.triangle)] : nullptr;
-            runCommand(c, clip, *w, target, width, top, bottom);
+            runCommand(c, clip, *w, target, width, p.top, p.bottom, box.x0, box.x1);
         }
     };
     if (threads == 1) {
-        for (int i = 0; i < static_cast<int>(order.size()); ++i) runBand(0, i);
+        for (int i = 0; i < static_cast<int>(order.size()); ++i) runPiece(0, i);
     } else {
-        pool.run(static_cast<int>(order.size()), runBand);
+        pool.run(static_cast<int>(order.size()), runPiece);
     }
-    workers.clear();
-    clear();
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/render/Damage.h"
 #include "engine/render/SpanCompositor.h"
 #include "engine/render/TriangleClip.h"
 
@@ -53,6 +54,11 @@ struct DrawCommand {
     Mask mask = Mask::None;
     std::uint8_t opacity = 255;
     BlendFunc blend;
+    // What the pixels drawn depend on beyond the geometry, for telling two
+    // frames' draws apart: the picture's content generation, and the tint and
+    // opacity asked for (a tinted copy is made again each frame).
+    std::uint64_t generation = 0;
+    std::uint32_t tintKey = 0;
 };
 
 struct DrawList {
@@ -63,8 +69,9 @@ struct DrawList {
 
     int addSource(const Texture& texture);
     bool empty() const { return commands.empty(); }
-    // Runs every command into target's pixels and empties the list.
-    void execute(std::uint32_t* target, int width, int height);
+    // Runs every command into target's pixels, or only into the pixels of
+    // region's boxes (which must not overlap) when there is one.
+    void execute(std::uint32_t* target, int width, int height, const std::vector<PixelBox>* region = nullptr);
     void clear();
 };
 

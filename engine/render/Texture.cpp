@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -26,6 +27,9 @@ Texture* Texture::create(int width, int height, const std::string& file) {
     t->height_ = height;
     t->file_ = file;
     t->image_ = image;
+    t->version_ = nextGeneration();
+    t->transparentVersion_ = t->version_;
+    t->setContentBounds({});
     t->autorelease();
     return t;
 }
@@ -95,16 +99,26 @@ const std::uint32_t* Texture::bits() const {
     return image_ ? pixman_image_get_data(image_) : nullptr;
 }
 
+std::uint64_t Texture::nextGeneration() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 pixman_image* Texture::pixman() const {
     settle();
-    ++version_;
+    version_ = nextGeneration();
     return image_;
 }
 
 std::uint32_t* Texture::pixels() const {
     settle();
-    ++version_;
+    version_ = nextGeneration();
     return image_ ? pixman_image_get_data(image_) : nullptr;
+}
+
+const std::uint32_t* Texture::pixelsForReading() const {
+    settleForRead();
+    return bits();
 }
 
 std::shared_ptr<const std::vector<std::uint32_t>> Texture::spanQuads() const {
@@ -115,6 +129,22 @@ std::shared_ptr<const std::vector<std::uint32_t>> Texture::spanQuads() const {
         quadsVersion_ = version_;
     }
     return quads_;
+}
+
+PixelBox Texture::contentBounds() const {
+    settleForRead();
+    if (contentGeneration_ == version_ || !image_) return content_;
+    PixelBox box{width_, height_, 0, 0};
+    const std::uint32_t* p = bits();
+    for (int y = 0; y < height_; ++y, p += width_) {
+        int x0 = 0, x1 = width_;
+        while (x0 < x1 && p[x0] == 0) ++x0;
+        if (x0 == x1) continue;
+        while (p[x1 - 1] == 0) --x1;
+        box = {std::min(box.x0, x0), std::min(box.y0, y), std::max(box.x1, x1), y + 1};
+    }
+    setContentBounds(box.empty() ? PixelBox{} : box);
+    return content_;
 }
 
 void Texture::straightRows(int firstRow, int rows, std::uint8_t* out) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/render/Damage.h"
 
 union pixman_image;  // pixman declares it a union
 
@@ -31,6 +32,15 @@ public:
     const std::string& file() const { return file_; }
     pixman_image* pixman() const;
     std::uint32_t* pixels() const;  // row-major, top row first, premultiplied ARGB
+    // The same pixels, only to be read: what is drawn into it is settled, and
+    // its generation stays.
+    const std::uint32_t* pixelsForReading() const;
+    // Changes whenever its pixels may have changed (drawn into, handed out
+    // by pixels() or pixman()); never the same for two textures.
+    std::uint64_t generation() const { return version_; }
+    // A box (rows down) outside which every pixel is fully transparent;
+    // empty when all are. Known as drawn, or found by looking.
+    PixelBox contentBounds() const;
     Image toImage() const;          // straight RGBA
     // Rows [firstRow, firstRow + rows) as straight RGBA, width * 4 bytes a row.
     void straightRows(int firstRow, int rows, std::uint8_t* out) const;
@@ -48,6 +58,11 @@ private:
     void settleForRead() const;  // executes the draws recorded into it
     void settle() const;         // and those recorded from it elsewhere
     const std::uint32_t* bits() const;
+    static std::uint64_t nextGeneration();
+    void setContentBounds(PixelBox box) const {
+        content_ = box;
+        contentGeneration_ = version_;
+    }
     // The span compositor's taps grouped in fours, made again after a change.
     std::shared_ptr<const std::vector<std::uint32_t>> spanQuads() const;
 
@@ -59,10 +74,13 @@ private:
     // unexecuted draws from it.
     mutable Canvas* writer_ = nullptr;
     mutable std::vector<Canvas*> readers_;
-    // Counts the times its pixels may have changed (handed out, drawn into).
+    // Its generation, from one count shared by every texture.
     mutable std::uint64_t version_ = 0;
-    // The version at which every pixel was known to be transparent (made so,
-    // or cleared so and not changed since).
+    // contentBounds() as of generation contentGeneration_.
+    mutable PixelBox content_;
+    mutable std::uint64_t contentGeneration_ = 0;
+    // The generation at which every pixel was known to be transparent (made
+    // so, or cleared so and not changed since).
     mutable std::uint64_t transparentVersion_ = 0;
     bool knownTransparent() const { return version_ == transparentVersion_; }
     mutable std::shared_ptr<const std::vector<std::uint32_t>> quads_;

@@ -21,10 +21,13 @@ struct TriangleClip {
     // Narrows [begin, end) to the covered columns of row y.
     void row(int y, int& begin, int& end) const;
 
+    bool operator==(const TriangleClip&) const = default;
+
 private:
     // Edge i covers column x of row y when a x + b y + c >= bias (in 1/256 pixel units).
     struct Edge {
         std::int64_t a = 0, b = 0, c = 0, bias = 0;
+        bool operator==(const Edge&) const = default;
     };
     Edge edges_[3];
 };

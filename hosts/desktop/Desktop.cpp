@@ -140,9 +140,10 @@ bool framePoint(SDL_Window* window, int x, int y, int frameW, int frameH, engine
 }
 
 // What the window shows. The game is drawn at the size it has on screen, so
-// nothing is scaled after it, into one of two pictures in turn: a picture
-// like the one on show is not sent again, unless the window needs drawing
-// (shown, resized, exposed). A still scene then costs one comparison.
+// nothing is scaled after it, into a picture that keeps the last frame: only
+// what changed since is drawn again and sent to the window, and a frame like
+// the one on show is not sent at all, unless the window needs drawing
+// (shown, resized, exposed).
 class Screen {
 public:
     Screen(SDL_Renderer* renderer, int frameW, int frameH)
@@ -162,32 +163,40 @@ public:
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         const SDL_Rect where = frameRect(w, h, frameW_, frameH_);
         if (where.x != where_.x || where.y != where_.y) stale_ = true;
-        if (where.w != where_.w || where.h != where_.h || !canvas_[current_]) remake(where);
+        if (where.w != where_.w || where.h != where_.h || !canvas_) remake(where);
         where_ = where;
-        return canvas_[current_].get();
+        return canvas_.get();
     }
 
     void present() {
-        engine::Texture* drawn = pictures_[current_].get();
-        engine::Texture* shown = pictures_[1 - current_].get();
-        if (!drawn || !texture_) return;
-        const std::size_t bytes = static_cast<std::size_t>(where_.w) * static_cast<std::size_t>(where_.h) * 4;
-        if (!stale_ && std::memcmp(drawn->pixels(), shown->pixels(), bytes) == 0) return;
+        if (!canvas_ || !texture_) return;
+        const std::uint32_t* pixels = picture_->pixelsForReading();
+        const int pitch = where_.w * 4;
+        if (stale_) {
+            SDL_UpdateTexture(texture_, nullptr, pixels, pitch);
+        } else {
+            const std::vector<engine::PixelBox>& changed = canvas_->lastDamage();
+            if (changed.empty()) return;
+            for (const engine::PixelBox& b : changed) {
+                const SDL_Rect rect{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+                SDL_UpdateTexture(texture_, &rect, pixels + static_cast<std::ptrdiff_t>(b.y0) * where_.w + b.x0,
+                                  pitch);
+            }
+        }
         stale_ = false;
-        SDL_UpdateTexture(texture_, nullptr, drawn->pixels(), where_.w * 4);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, &where_);
         SDL_RenderPresent(renderer_);
-        current_ = 1 - current_;
     }
 
 private:
     void remake(const SDL_Rect& where) {
-        for (int i = 0; i < 2; ++i) {
-            canvas_[i].reset();
-            pictures_[i] = engine::Texture::create(where.w, where.h);
-            if (pictures_[i]) canvas_[i] = std::make_unique<engine::Canvas>(pictures_[i].get());
+        canvas_.reset();
+        picture_ = engine::Texture::create(where.w, where.h);
+        if (picture_) {
+            canvas_ = std::make_unique<engine::Canvas>(picture_.get());
+            canvas_->setDamageLimited(true);
         }
         if (texture_) SDL_DestroyTexture(texture_);
         // The frame is premultiplied and drawn over nothing: copying it as it
@@ -195,22 +204,19 @@ private:
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, where.w,
                                      where.h);
         if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-        if (!texture_ || !canvas_[0] || !canvas_[1]) {
+        if (!texture_ || !canvas_) {
             engine::log("desktop host: cannot draw a %d x %d frame: %s", where.w, where.h, SDL_GetError());
-            canvas_[0].reset();
-            canvas_[1].reset();
+            canvas_.reset();
         }
-        current_ = 0;
         stale_ = true;
     }
 
     SDL_Renderer* renderer_;
     int frameW_, frameH_;
     SDL_Rect where_{0, 0, 0, 0};
-    engine::RefPtr<engine::Texture> pictures_[2];
-    std::unique_ptr<engine::Canvas> canvas_[2];
+    engine::RefPtr<engine::Texture> picture_;
+    std::unique_ptr<engine::Canvas> canvas_;
     SDL_Texture* texture_ = nullptr;
-    int current_ = 0;
     bool stale_ = true;
 };
 

@@ -97,7 +97,8 @@ std::string sceneClass(engine::Scene* scene) {
 // launch's own writes are.
 class Session {
 public:
-    explicit Session(const Options& options) : options_(options) {}
+    Session(const Options& options, const std::function<void()>& afterFrame)
+        : options_(options), afterFrame_(afterFrame) {}
     ~Session() { detach(); }
 
     int run();
@@ -123,6 +124,7 @@ private:
     bool runMonkey(long events);
 
     const Options& options_;
+    const std::function<void()>& afterFrame_;
     EventLog events_;
     std::uint64_t frame_ = 0;
     bool attached_ = false;
@@ -221,6 +223,7 @@ void Session::detach() {
 void Session::tick() {
     events_.setFrame(++frame_);
     engine::Director::instance().tick(engine::kFrameMicros, canvas_.get());
+    if (afterFrame_) afterFrame_();
     events_.checkFiles();
 }
 
@@ -428,8 +431,8 @@ int Session::run() {
 
 }  // namespace
 
-int runHeadless(const Options& options) {
-    Session session(options);
+int runHeadless(const Options& options, const std::function<void()>& afterFrame) {
+    Session session(options, afterFrame);
     return session.run();
 }
 
