@@ -62,15 +62,18 @@ engine::Vec2 eraseStroke(engine::RenderTexture* photo, const std::vector<engine:
     engine::Vec2 last = stroke.stampOffset;
     if (!photo) return last;
     photo->begin();
-    for (const engine::Vec2& point : points) {
-        // Autoreleased: never added to the scene, freed at the end of the frame.
+    if (!points.empty()) {
+        // One stamp moved from point to point: each draw records it as it
+        // stands. Autoreleased: never added to the scene, freed at the end of the frame.
         engine::Sprite* stamp = engine::Sprite::create("brush.png");
         stamp->setScale(stroke.stampScale.x, stroke.stampScale.y);
         stamp->setBlend(engine::BlendFunc::erase());
-        last = {point.x + stroke.stampOffset.x, point.y + stroke.stampOffset.y};
-        stamp->setPosition(last);
-        if (stroke.eachStamp) stroke.eachStamp(point, last);
-        photo->draw(stamp);
+        for (const engine::Vec2& point : points) {
+            last = {point.x + stroke.stampOffset.x, point.y + stroke.stampOffset.y};
+            stamp->setPosition(last);
+            if (stroke.eachStamp) stroke.eachStamp(point, last);
+            photo->draw(stamp);
+        }
     }
     if (stroke.beforeEnd) stroke.beforeEnd(photo);
     photo->end();

@@ -300,6 +300,21 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
+template <class Stamp>
+std::optional<Stamp> stampOf(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    return Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                 static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                 static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+template <class Stamp>
+std::optional<Stamp> stampOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return stampOf<Stamp>(st);
+}
+
 void syncDir(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
@@ -315,14 +330,13 @@ UserDefaults& UserDefaults::instance() {
 }
 
 void UserDefaults::load() {
-    values_.clear();
-    stored_.clear();
-    unread_.clear();
+    clear();
     Files& files = Files::instance();
     files.removeStaleTemporaries();
     const std::string path = storePath();
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return;
+    const auto before = stampOf<FileStamp>(st);
 
     // A read that fails is tried again: a disk's error is often gone at once.
     constexpr int kTries = 3;
@@ -353,6 +367,11 @@ void UserDefaults::load() {
             shallow ? "" : (" (nested deeper than " + std::to_string(kMaxDepth) + ")").c_str());
         keepAside(path);
         return;
+    }
+    // The same file before and after the read: what was read is what it holds.
+    if (before && stampOf<FileStamp>(path) == before) {
+        savedFile_ = before;
+        savedText_ = text;
     }
     for (const auto& m : *members) {
         if (!m.keepable) {
@@ -429,6 +448,9 @@ bool UserDefaults::flush() {
         text += value;
     }
     text += out.empty() ? "}\n" : "\n}\n";
+    // Already saved, and durable since the save that wrote it: every launch
+    // sets what the last one did, and need not wait for the disk to say so again.
+    if (savedFile_ && text == savedText_ && stampOf<FileStamp>(path) == savedFile_) return true;
 
     // A temporary of its own, so two processes sharing the directory never write into one file.
     // Named after this process, so the next start can tell a temporary left by a kill from one in use.
@@ -441,6 +463,8 @@ bool UserDefaults::flush() {
     ::fchmod(fd, 0644);
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     int savedErrno = errno;
+    struct stat written {};
+    const bool stamped = ok && ::fstat(fd, &written) == 0;
     if (::close(fd) != 0 && ok) {
         savedErrno = errno;
         ok = false;
@@ -455,6 +479,8 @@ bool UserDefaults::flush() {
         return false;
     }
     syncDir(Files::instance().writableDir());
+    savedFile_ = stamped ? stampOf<FileStamp>(written) : std::nullopt;
+    savedText_ = std::move(text);
     return true;
 }
 
@@ -462,6 +488,8 @@ void UserDefaults::clear() {
     values_.clear();
     stored_.clear();
     unread_.clear();
+    savedFile_.reset();
+    savedText_.clear();
 }
 
 }  // namespace engine

@@ -8,10 +8,13 @@
 // Values the store does not read (strings, flags, lists, numbers no int or
 // float holds) and the stored text of every number are kept and written back
 // as they were until the game sets that key; a key whose text JSON cannot
-// carry (a lone surrogate) is dropped alone, with a log line.
+// carry (a lone surrogate) is dropped alone, with a log line. A flush that
+// would write the text the file already holds, as this process read or wrote
+// it, writes nothing: the file on disk is already that save.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -49,6 +52,15 @@ private:
     std::map<std::string, Value> values_;
     std::map<std::string, std::string> stored_;
     std::string unread_;  // why the load could not read the file; "" when it could
+    // Which file the store is (device, inode, size, modification time), and
+    // its text, as this process last read or wrote it.
+    struct FileStamp {
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t size = 0, seconds = 0, nanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    std::optional<FileStamp> savedFile_;
+    std::string savedText_;
 };
 
 }  // namespace engine

@@ -142,8 +142,11 @@ void Canvas::flush() {
         readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
     }
     if (!l.empty()) {
+        const bool clearedOnly = l.commands.size() == 1 && l.commands[0].path == DrawCommand::Path::Clear &&
+                                 l.commands[0].clearPixel == 0;
         ++target_->version_;
         l.execute(pixman_image_get_data(target_->image_), target_->width(), target_->height());
+        if (clearedOnly) target_->transparentVersion_ = target_->version_;
     }
     l.clear();
 }
@@ -162,6 +165,8 @@ void Canvas::clear(Color4F color) {
     DrawList& l = list();
     l.commands.clear();
     l.triangles.clear();
+    // Transparent already beneath what was recorded: nothing to fill.
+    if (pixel == 0 && target_->knownTransparent()) return;
     DrawCommand c;
     c.path = DrawCommand::Path::Clear;
     c.clearPixel = pixel;
@@ -314,6 +319,7 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
             }
             std::memcpy(pixman_image_get_data(pass.own->image_), texture.bits(),
                         static_cast<std::size_t>(texture.width()) * texture.height() * 4);
+            ++pass.own->version_;
             pass.source = pass.own.get();
         }
     }
@@ -367,6 +373,8 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
 
     willWrite();
     DrawList& l = list();
+    // The first draw into a target known to be transparent meets only transparent pixels.
+    s.ontoTransparent = c.path == DrawCommand::Path::Span && l.commands.empty() && target_->knownTransparent();
     c.source = l.addSource(*source);
     const DrawSource& src = l.sources[static_cast<std::size_t>(c.source)];
     auto& readers = source->readers_;

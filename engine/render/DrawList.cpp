@@ -221,6 +221,11 @@ void bandColumns(const DrawCommand& c, int top, int bottom, int& begin, int& end
     begin = c.x0;
     end = c.x1;
     if (c.path == DrawCommand::Path::Clear) return;
+    // An upright footprint meets every row of the box across all of it.
+    const auto& k = c.corners;
+    if ((k[0][1] == k[1][1] && k[1][0] == k[2][0] && k[2][1] == k[3][1] && k[3][0] == k[0][0]) ||
+        (k[0][0] == k[1][0] && k[1][1] == k[2][1] && k[2][0] == k[3][0] && k[3][1] == k[0][1]))
+        return;
     // The hull of the footprint within these rows and one either side.
     const double lo = top - 1.0, hi = bottom + 1.0;
     double minX = std::numeric_limits<double>::infinity(), maxX = -minX;

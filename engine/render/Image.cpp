@@ -46,6 +46,24 @@ bool chunksFit(const std::vector<std::uint8_t>& bytes) {
     return true;  // a file cut short is libpng's to report
 }
 
+// What every reader refuses before libpng sees the file.
+Status checkPng(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) return fail("empty file");
+    if (!isPng(bytes)) return fail("not a PNG");
+    if (!chunksFit(bytes)) return fail("damaged: a chunk claims more bytes than the file has");
+    return {};
+}
+
+bool sideTooLarge(std::uint32_t width, std::uint32_t height) {
+    constexpr auto kSide = static_cast<std::uint32_t>(kMaxPictureSide);
+    return width == 0 || height == 0 || width > kSide || height > kSide;
+}
+
+Error tooLarge(std::uint32_t width, std::uint32_t height) {
+    return fail("a picture of " + std::to_string(width) + "x" + std::to_string(height) + " is larger than " +
+                std::to_string(kMaxPictureSide) + " on a side");
+}
+
 }  // namespace
 
 std::optional<std::size_t> pngPixelBytes(const std::vector<std::uint8_t>& bytes) {
@@ -53,15 +71,12 @@ std::optional<std::size_t> pngPixelBytes(const std::vector<std::uint8_t>& bytes)
     if (!isPng(bytes) || bytes.size() < 24 || std::memcmp(&bytes[12], "IHDR", 4) != 0) return std::nullopt;
     const std::uint32_t width = big32(&bytes[16]), height = big32(&bytes[20]);
     // Past the limit the decoder refuses it, and says why.
-    constexpr auto kSide = static_cast<std::uint32_t>(kMaxPictureSide);
-    if (width == 0 || height == 0 || width > kSide || height > kSide) return std::nullopt;
+    if (sideTooLarge(width, height)) return std::nullopt;
     return std::size_t{width} * height * 4;
 }
 
 Result<Image> decodePng(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty()) return fail("empty file");
-    if (!isPng(bytes)) return fail("not a PNG");
-    if (!chunksFit(bytes)) return fail("damaged: a chunk claims more bytes than the file has");
+    if (Status checked = checkPng(bytes); !checked) return fail(checked.error());
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -71,9 +86,8 @@ Result<Image> decodePng(const std::vector<std::uint8_t>& bytes) {
         return error;
     }
     // Refused from the header, before anything the size of the picture is allocated.
-    if (png.width == 0 || png.height == 0 || png.width > kMaxPictureSide || png.height > kMaxPictureSide) {
-        Error error = fail("a picture of " + std::to_string(png.width) + "x" + std::to_string(png.height) +
-                           " is larger than " + std::to_string(kMaxPictureSide) + " on a side");
+    if (sideTooLarge(png.width, png.height)) {
+        Error error = tooLarge(png.width, png.height);
         png_image_free(&png);
         return error;
     }
@@ -89,6 +103,116 @@ Result<Image> decodePng(const std::vector<std::uint8_t>& bytes) {
     }
     png_image_free(&png);
     return image;
+}
+
+namespace {
+
+// One read of a file straight into a texture. libpng reports errors by
+// longjmp, so everything it must survive lives here, not on the stack of
+// the function that calls setjmp.
+struct DirectRead {
+    const std::vector<std::uint8_t>* bytes = nullptr;
+    std::size_t at = 0;
+    const std::string* file = nullptr;
+    Texture* texture = nullptr;
+    bool general = false;  // a file the general reader takes instead
+    char message[200] = {};
+};
+
+void readBytes(png_structp png, png_bytep out, png_size_t n) {
+    auto* read = static_cast<DirectRead*>(png_get_io_ptr(png));
+    if (n > read->bytes->size() - read->at) png_error(png, "damaged: the file is cut short");
+    std::memcpy(out, read->bytes->data() + read->at, n);
+    read->at += n;
+}
+
+[[noreturn]] void onError(png_structp png, png_const_charp message) {
+    auto* read = static_cast<DirectRead*>(png_get_error_ptr(png));
+    std::snprintf(read->message, sizeof read->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+constexpr png_fixed_point kSrgbFileGamma = 45455;  // 1 / 2.2, as a gAMA chunk holds it
+
+// Whether the general reader would hand the file's bytes on as they stand:
+// 8-bit RGB or RGBA, not interlaced, no transparent colour, in sRGB (no
+// gamma, or sRGB's). Everything else goes to it.
+bool readsAsStored(png_structp png, png_infop info) {
+    if (png_get_bit_depth(png, info) != 8 || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        return false;
+    const int type = png_get_color_type(png, info);
+    if (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGB_ALPHA) return false;
+    if (png_get_valid(png, info, PNG_INFO_tRNS | PNG_INFO_iCCP | PNG_INFO_sBIT)) return false;
+    // An sRGB chunk brings its own gamma and primaries with it.
+    if (png_get_valid(png, info, PNG_INFO_sRGB)) return true;
+    if (png_get_valid(png, info, PNG_INFO_cHRM)) return false;
+    png_fixed_point gamma = 0;
+    return !png_get_gAMA_fixed(png, info, &gamma) || gamma == kSrgbFileGamma;
+}
+
+// false on a failure (read.message says why) or when read.general is set.
+bool readDirect(png_structp png, png_infop info, DirectRead& read) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    // Every chunk's CRC is still checked, and covers every byte of the
+    // compressed pixels; the zlib stream's own checksum would cover them
+    // again, decompressed, at a millisecond a large picture.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_set_read_fn(png, &read, readBytes);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (sideTooLarge(width, height)) {
+        std::snprintf(read.message, sizeof read.message, "%s", tooLarge(width, height).message.c_str());
+        return false;
+    }
+    if (!readsAsStored(png, info)) {
+        read.general = true;
+        return false;
+    }
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t{width} * 4) {
+        read.general = true;
+        return false;
+    }
+    read.texture = Texture::create(static_cast<int>(width), static_cast<int>(height), *read.file);
+    if (!read.texture) {
+        std::snprintf(read.message, sizeof read.message, "cannot make its texture");
+        return false;
+    }
+    std::uint32_t* pixels = read.texture->pixels();
+    for (png_uint_32 y = 0; y < height; ++y) {
+        std::uint32_t* row = pixels + std::size_t{y} * width;
+        png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+        Texture::premultiplyRgba(row, width);
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<Texture*> decodePngTexture(const std::vector<std::uint8_t>& bytes, const std::string& file) {
+    if (Status checked = checkPng(bytes); !checked) return fail(checked.error());
+    DirectRead read;
+    read.bytes = &bytes;
+    read.file = &file;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, onError, onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return fail("out of memory");
+    }
+    const bool done = readDirect(png, info, read);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (done) return read.texture;
+    // A texture made before a failure goes with the autorelease pool.
+    if (!read.general) return fail(read.message);
+    auto image = decodePng(bytes);
+    if (!image) return fail(image.error());
+    Texture* texture = Texture::fromImage(*image, file);
+    if (!texture) return fail("cannot make its texture");
+    return texture;
 }
 
 Result<Image> loadPng(const std::string& path) {

@@ -76,17 +76,18 @@ struct RowSpan {
     std::int64_t sx, sy;  // sample point minus half a texel at x = 0
 };
 
+// The top-left tap's column and row may be -1 .. size - 1, but at -1 its
+// neighbour inside the picture needs a weight above 0.
+constexpr std::int64_t kFirstTap = -0x10000 + 0x200;
+
 RowSpan footprint(const SpanDraw& d, int y, int begin, int end) {
     RowSpan r{};
     r.sx = static_cast<std::int64_t>(d.xy) * y + d.x0 - 0x8000;
     r.sy = static_cast<std::int64_t>(d.yy) * y + d.y0 - 0x8000;
-    // The top-left tap's column and row may be -1 .. size - 1, but at -1 its
-    // neighbour inside the picture needs a weight above 0.
-    constexpr std::int64_t kFirst = -0x10000 + 0x200;
     const std::int64_t w = std::int64_t{d.width} << 16, h = std::int64_t{d.height} << 16;
     std::int64_t b = begin, e = end;
-    narrow(d.xx, r.sx, kFirst, w, b, e);
-    narrow(d.yx, r.sy, kFirst, h, b, e);
+    narrow(d.xx, r.sx, kFirstTap, w, b, e);
+    narrow(d.yx, r.sy, kFirstTap, h, b, e);
     r.begin = static_cast<int>(b);
     r.end = static_cast<int>(std::max(b, e));
     return r;
@@ -171,10 +172,10 @@ bool isMove(const SpanDraw& d) {
            (d.yy == 0x10000 || d.yy == -0x10000);
 }
 
-// False when no row of taps lies inside the picture (the footprint is empty then).
-bool movedRow(const SpanDraw& d, const RowSpan& r, Moved& m) {
-    const std::int64_t row = r.sy >> 16;
-    const std::uint32_t wy = static_cast<std::uint32_t>(r.sy >> 9) & 0x7f;
+// The two rows of taps for sample row sy; false when neither lies inside the picture.
+bool movedTaps(const SpanDraw& d, std::int64_t sy, Moved& m) {
+    const std::int64_t row = sy >> 16;
+    const std::uint32_t wy = static_cast<std::uint32_t>(sy >> 9) & 0x7f;
     const bool topIn = row >= 0 && row < d.height, bottomIn = row + 1 >= 0 && row + 1 < d.height;
     if (!topIn && !bottomIn) return false;
     const std::uint32_t* at = d.bits + (topIn ? row : row + 1) * d.stride;
@@ -182,6 +183,12 @@ bool movedRow(const SpanDraw& d, const RowSpan& r, Moved& m) {
     m.bottom = topIn && bottomIn ? at + d.stride : at;
     m.topWeight = topIn ? 128 - wy : 0;
     m.bottomWeight = bottomIn ? wy : 0;
+    return true;
+}
+
+// False when no row of taps lies inside the picture (the footprint is empty then).
+bool movedRow(const SpanDraw& d, const RowSpan& r, Moved& m) {
+    if (!movedTaps(d, r.sy, m)) return false;
     m.wx = static_cast<std::uint32_t>(r.sx >> 9) & 0x7f;
     m.step = d.xx > 0 ? 1 : -1;
     m.first = r.sx >> 16;
@@ -247,12 +254,22 @@ MovedSpan movedSpanFor(const SpanDraw& d) {
 template <class Inner>
 void movedRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
                int rowBegin, int rowEnd, bool innerTakesEdges, Inner&& inner) {
+    // Every row samples the same columns with the same weights: after the
+    // first row with a footprint, only the rows of taps move on.
+    RowSpan r{};
+    Moved m;
+    bool started = false;
+    const std::int64_t height = std::int64_t{d.height} << 16;
     for (int y = rowBegin; y < rowEnd; ++y) {
-        const RowSpan r = footprint(d, y, columnBegin, columnEnd);
-        if (r.begin >= r.end) continue;
+        if (!started) {
+            r = footprint(d, y, columnBegin, columnEnd);
+            if (r.begin >= r.end || !movedRow(d, r, m)) continue;
+            started = true;
+        } else {
+            r.sy = static_cast<std::int64_t>(d.yy) * y + d.y0 - 0x8000;
+            if (r.sy < kFirstTap || r.sy >= height || !movedTaps(d, r.sy, m)) continue;
+        }
         std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * targetStride;
-        Moved m;
-        if (!movedRow(d, r, m)) continue;
         if (innerTakesEdges) {
             inner(d, m, row, r.begin, r.end);
             continue;
@@ -333,6 +350,15 @@ SPAN_AVX2 inline void avx2Finish(const SpanDraw& d, __m256i sL, __m256i sH, int*
         const __m256i opacity = _mm256_set1_epi16(d.opacity);
         sL = mulUn8x16(sL, opacity);
         sH = mulUn8x16(sH, opacity);
+    }
+    if (kOp == SpanDraw::Op::Over && d.ontoTransparent) {
+        // OVER transparent pixels is the sample.
+        const __m256i samples = _mm256_packus_epi16(sL, sH);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), samples);
+        else
+            _mm256_maskstore_epi32(out, inRow, samples);
+        return;
     }
     if (kOp == SpanDraw::Op::Over && whole) {
         // Eight opaque samples OVER anything are the samples.

@@ -34,6 +34,10 @@ struct SpanDraw {
     std::uint32_t texelTint = 0xffffffffu;
     // The filtered sample times this alpha, as pixman's solid mask does.
     std::uint8_t opacity = 255;
+    // Every pixel the draw may change is transparent before it (the first draw
+    // into a cleared target): OVER stores the sample. A hint: the pixels are
+    // the same without it.
+    bool ontoTransparent = false;
     // Optional: the picture's taps laid out four by four (see buildSpanQuads),
     // read with plain loads instead of gathers.
     const std::uint32_t* quads = nullptr;

@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/render/Canvas.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int kMaxSide = 16384;
 }
 
-Texture* Texture::create(int width, int height) {
+Texture* Texture::create(int width, int height, const std::string& file) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
     // pixman allocates zeroed bits: fully transparent.
     pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, width * 4);
@@ -23,29 +24,58 @@ Texture* Texture::create(int width, int height) {
     auto* t = new Texture();
     t->width_ = width;
     t->height_ = height;
+    t->file_ = file;
     t->image_ = image;
     t->autorelease();
     return t;
 }
 
+namespace {
+
+// c * a / 255 rounded to nearest (never a tie), without a division: two
+// channels side by side in one word (neither lane carries into the other).
+inline std::uint32_t times(std::uint32_t pair, std::uint32_t a) {
+    pair = pair * a + 0x800080u;
+    return ((pair + ((pair >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+}
+
+// From a word holding A, R, G, B from the top byte.
+inline std::uint32_t premultiplied(std::uint32_t argb) {
+    const std::uint32_t a = argb >> 24;
+    return (a << 24) | times(argb & 0xff00ffu, a) | (times((argb >> 8) & 0xffu, a) << 8);
+}
+
+}  // namespace
+
+void Texture::premultiplyRgba(std::uint32_t* pixels, std::size_t count) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(pixels);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The word reads A, B, G, R from the top byte: red and blue trade places.
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t p = pixels[i], a = p >> 24;
+            const std::uint32_t br = times(p & 0xff00ffu, a);
+            pixels[i] = (a << 24) | (br >> 16) | ((br & 0xffu) << 16) | (times((p >> 8) & 0xffu, a) << 8);
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i, bytes += 4)
+            pixels[i] = premultiplied((std::uint32_t{bytes[3]} << 24) | (std::uint32_t{bytes[0]} << 16) |
+                                      (std::uint32_t{bytes[1]} << 8) | bytes[2]);
+    }
+}
+
 Texture* Texture::fromImage(const Image& image, const std::string& file) {
     if (image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) return nullptr;
-    Texture* t = create(image.width, image.height);
+    Texture* t = create(image.width, image.height, file);
     if (!t) return nullptr;
-    t->file_ = file;
     std::uint32_t* out = t->pixels();
-    const std::uint8_t* in = image.rgba.data();
-    const std::size_t n = static_cast<std::size_t>(image.width) * image.height;
-    for (std::size_t i = 0; i < n; ++i, in += 4) {
-        // c * a / 255 rounded to nearest (never a tie), without a division.
-        const std::uint32_t a = in[3];
-        auto times = [a](std::uint32_t c) {
-            const std::uint32_t t = c * a + 128;
-            return (t + (t >> 8)) >> 8;
-        };
-        out[i] = (a << 24) | (times(in[0]) << 16) | (times(in[1]) << 8) | times(in[2]);
-    }
+    std::memcpy(out, image.rgba.data(), image.rgba.size());
+    premultiplyRgba(out, image.rgba.size() / 4);
     return t;
+}
+
+void Texture::commitPixels() {
+    if (!image_ || writer_ || !knownTransparent()) return;
+    std::memset(pixman_image_get_data(image_), 0, static_cast<std::size_t>(width_) * height_ * 4);
 }
 
 Texture::~Texture() {

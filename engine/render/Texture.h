@@ -19,8 +19,12 @@ struct DrawList;
 
 class Texture : public Ref {
 public:
-    static Texture* create(int width, int height);  // fully transparent; null if not positive
+    // Fully transparent; null if a side is not positive.
+    static Texture* create(int width, int height, const std::string& file = {});
     static Texture* fromImage(const Image& image, const std::string& file = {});
+    // Straight RGBA pixels, 4 bytes each, made this one's words in place,
+    // premultiplied as fromImage makes them.
+    static void premultiplyRgba(std::uint32_t* pixels, std::size_t count);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -31,6 +35,10 @@ public:
     // Rows [firstRow, firstRow + rows) as straight RGBA, width * 4 bytes a row.
     void straightRows(int firstRow, int rows, std::uint8_t* out) const;
     long opaquePixels() const;
+    // Maps the memory of its (still transparent) pixels now, so that a target
+    // drawn into during play pays for that when it is made, not in the frame
+    // of its first draw.
+    void commitPixels();
 
 private:
     friend class Canvas;
@@ -53,6 +61,10 @@ private:
     mutable std::vector<Canvas*> readers_;
     // Counts the times its pixels may have changed (handed out, drawn into).
     mutable std::uint64_t version_ = 0;
+    // The version at which every pixel was known to be transparent (made so,
+    // or cleared so and not changed since).
+    mutable std::uint64_t transparentVersion_ = 0;
+    bool knownTransparent() const { return version_ == transparentVersion_; }
     mutable std::shared_ptr<const std::vector<std::uint32_t>> quads_;
     mutable std::uint64_t quadsVersion_ = 0;
 };

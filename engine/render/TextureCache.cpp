@@ -86,14 +86,12 @@ Result<Texture*> TextureCache::get(const std::string& key, const std::string& na
         // The header is enough to know what the pixels would cost.
         const auto size = pngPixelBytes(*bytes);
         if (size && !makeRoom(key, *size)) return remember("refused: over the picture budget", *size);
-        auto image = decodePng(*bytes);
-        bytes.value().clear();
-        bytes.value().shrink_to_fit();  // the file's bytes go before the pixels are made
-        if (!image) return remember(image.error(), 0);
-        if (!size && !makeRoom(key, image->rgba.size()))
-            return remember("refused: over the picture budget", image->rgba.size());
-        texture = Texture::fromImage(*image, name);
-        if (!texture) return remember("cannot make its texture", 0);
+        // Straight into the texture: no picture-sized copy between.
+        auto made = decodePngTexture(*bytes, name);
+        if (!made) return remember(made.error(), 0);
+        texture = *made;
+        const std::size_t madeSize = sizeOf(texture);
+        if (!size && !makeRoom(key, madeSize)) return remember("refused: over the picture budget", madeSize);
     }
     bytes_ += sizeOf(texture);
     textures_[key] = Entry{texture, ++clock_};

@@ -19,6 +19,7 @@ RenderTexture* RenderTexture::create(int width, int height) {
     }
     RenderTexture* rt = made(new (std::nothrow) RenderTexture());
     if (!rt) return nullptr;
+    texture->commitPixels();
     rt->texture_ = texture;
     rt->canvas_ = std::make_unique<Canvas>(texture);
     rt->setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));

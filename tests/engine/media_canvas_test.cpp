@@ -265,4 +265,63 @@ TEST_F(CanvasTest, DegenerateOrFarAwayDrawsChangeNothing) {
     EXPECT_TRUE(near(at(9, 9), {255, 255, 0, 0}, 0));
 }
 
+// A transparent clear skips the fill only while the target is known to be
+// transparent beneath what it drops; every way its pixels change ends that.
+TEST(MediaCanvasClear, TransparentClearsLeaveNothingOfWhatCameBefore) {
+    struct Target {
+        engine::RefPtr<Texture> texture = Texture::create(16, 16);
+        Canvas canvas{texture.get()};
+        engine::RefPtr<Texture> red = solid(4, 4, 255, 0, 0);
+        void put(float x, float y) {
+            canvas.drawTexture(*red, AffineTransform::translation(x, y), kWhite, 255, BlendFunc::premultiplied());
+        }
+    };
+    struct Case {
+        const char* name;
+        void (*before)(Target&);
+    };
+    const Case cases[] = {
+        {"recorded, not drawn", [](Target& t) { t.put(2, 2); }},
+        {"drawn", [](Target& t) { t.put(2, 2), t.canvas.flush(); }},
+        {"cleared to a colour", [](Target& t) { t.canvas.clear({0, 1, 0, 1}), t.canvas.flush(); }},
+        {"written by hand", [](Target& t) { t.texture->pixels()[5] = 0xff0000ffu; }},
+        {"cleared, then drawn",
+         [](Target& t) {
+             t.canvas.clear({0, 0, 0, 0}), t.canvas.flush();
+             t.put(9, 9), t.canvas.flush();
+         }},
+        {"drawn into itself",
+         [](Target& t) {
+             t.put(0, 0), t.canvas.flush();
+             t.canvas.drawTexture(*t.texture, AffineTransform::translation(8, 8), kWhite, 255,
+                                  BlendFunc::premultiplied());
+         }},
+        {"made ready first",
+         [](Target& t) {
+             t.texture->commitPixels();
+             t.put(2, 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target t;
+        c.before(t);
+        t.canvas.clear({0, 0, 0, 0});
+        EXPECT_EQ(t.texture->opaquePixels(), 0);
+        // Cleared twice, then drawn: the draw alone.
+        t.canvas.clear({0, 0, 0, 0});
+        t.put(4, 4);
+        EXPECT_EQ(t.texture->opaquePixels(), 16);
+        EXPECT_TRUE(near(pixelAt(*t.texture, 4, 4), {255, 255, 0, 0}, 0));
+    }
+    engine::AutoreleasePool::instance().drain();
+}
+
+// Making a drawn target's memory ready keeps what it shows.
+TEST_F(CanvasTest, CommittingPixelsKeepsWhatIsDrawn) {
+    put(*red, 2, 3);
+    target->commitPixels();
+    EXPECT_EQ(target->opaquePixels(), 16);
+}
+
 }  // namespace

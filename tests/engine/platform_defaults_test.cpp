@@ -350,6 +350,54 @@ TEST_F(PlatformDefaults, TemporariesOfAnInterruptedSaveAreRemovedAtTheNextStart)
     EXPECT_EQ(logged("interrupted save"), 2);
 }
 
+// Every launch sets and flushes what the last one did: the file already holds
+// that save, so nothing is written (nor waited for). Whatever changed the
+// file since, or a value that changed, writes it again.
+TEST_F(PlatformDefaults, AFlushOfWhatTheFileHoldsWritesNothing) {
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(store().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    defaults().setFloat("AdScaleRatio", 1.0f);
+    ASSERT_TRUE(defaults().flush());
+    const auto first = inode();
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(defaults().flush());
+    EXPECT_EQ(inode(), first) << "the same text was written again";
+
+    // The next start: loaded, the same value set and flushed.
+    defaults().clear();
+    defaults().load();
+    defaults().setFloat("AdScaleRatio", 1.0f);
+    ASSERT_TRUE(defaults().flush());
+    EXPECT_EQ(inode(), first);
+
+    const std::string saved = readText(store());
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a value set", [&] { defaults().setInt("LevelComplet", 1); }},
+        {"the file replaced", [&] { writeText(store(), "{\"LevelComplet\": 7}"); }},
+        {"the file removed", [&] { fs::remove(store()); }},
+        {"the file written over in place", [&] {
+             std::string text = readText(store());
+             text[text.find(": ") + 2] = '8';  // the same size, other digits
+             std::FILE* f = std::fopen(store().c_str(), "r+");
+             ASSERT_NE(f, nullptr);
+             std::fputs(text.c_str(), f);
+             std::fclose(f);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        usleep(20000);  // past the file system's clock step, so a write in place shows in the time
+        change();
+        ASSERT_TRUE(defaults().flush());
+        const json back = json::parse(readText(store()));
+        EXPECT_EQ(back["AdScaleRatio"], 1.0);
+        EXPECT_EQ(back["LevelComplet"], 1);
+    }
+    EXPECT_NE(readText(store()), saved);
+}
+
 TEST_F(PlatformDefaults, AFlushThatCannotWriteReportsFailure) {
     defaults().setInt("LevelComplet", 1);
     ASSERT_TRUE(defaults().flush());

@@ -151,4 +151,44 @@ TEST_F(RenderMoved, EveryThreadCountGivesTheSamePixels) {
     engine::setSpanKernel(best);
 }
 
+// A new render target, or one cleared to transparent, takes its first draw
+// as the samples themselves: pixman's pixels all the same, for pictures
+// moved, scaled or turned, tinted or faded, and for the draws after it,
+// recorded with it or after it was drawn.
+TEST_F(RenderMoved, FirstDrawsIntoATransparentTargetArePixmans) {
+    constexpr int kW = 90, kH = 70;
+    std::mt19937 rng(5);
+    RefPtr<Texture> picture = textureOf(randomPixels(rng, 37, 23), 37, 23);
+    const AffineTransform places[] = {
+        AffineTransform::translation(10.3f, 7.6f),
+        AffineTransform::translation(-6.5f, 50.25f),
+        AffineTransform::translation(20, 30),
+        AffineTransform{1.7f, 0, 0, 1.3f, 4.2f, 3.9f},
+        AffineTransform{0.8f, 0.6f, -0.6f, 0.8f, 40.5f, 2.25f},
+    };
+    for (const AffineTransform& place : places)
+        for (const Look& look : kLooks)
+            for (int mode : {0, 1, 2})  // new, cleared, drawn in between
+                for (const BlendFunc blend :
+                     {BlendFunc::premultiplied(), BlendFunc{BlendFactor::OneMinusDstAlpha, BlendFactor::One}}) {
+                    SCOPED_TRACE(testing::Message() << "at " << place.tx << ", " << place.ty << ", opacity "
+                                                    << int{look.opacity} << ", mode " << mode);
+                    auto drawn = [&](bool span) {
+                        use(1, span);
+                        RefPtr<Texture> target = Texture::create(kW, kH);
+                        Canvas canvas(target.get());
+                        if (mode == 1) canvas.clear({0, 0, 0, 0});
+                        canvas.drawTexture(*picture, place, look.tint, look.opacity, blend);
+                        if (mode == 2) canvas.flush();
+                        canvas.drawTexture(*picture, AffineTransform::translation(place.tx + 9.5f, place.ty + 3),
+                                           look.tint, look.opacity, blend);
+                        canvas.flush();
+                        return pixelsOf(*target);
+                    };
+                    const Pixels want = drawn(false);
+                    EXPECT_NE(want, Pixels(want.size(), 0u));
+                    EXPECT_EQ(drawn(true), want);
+                }
+}
+
 }  // namespace

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/render/Image.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -285,6 +287,31 @@ TEST(AssetsManifest, ThePackHasAPlaceholderOfTheListedSizeForEveryFile) {
             EXPECT_EQ(image->height, l.height);
         }
     }
+}
+
+// A sprite's texture is read straight from the file; it must hold the
+// pixels the general reader's picture gives, premultiplied, for every picture.
+TEST(AssetsManifest, EveryPictureOfThePackReadsStraightIntoTheSameTexture) {
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(MAKEOVER_PACK)) {
+        if (entry.path().extension() != ".png") continue;
+        ++pictures;
+        const std::string file = entry.path().filename().string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        const auto image = engine::decodePng(bytes);
+        const auto direct = engine::decodePngTexture(bytes, file);
+        ASSERT_TRUE(image) << file << ": " << image.error();
+        ASSERT_TRUE(direct) << file << ": " << direct.error();
+        engine::RefPtr<engine::Texture> general(engine::Texture::fromImage(*image));
+        engine::RefPtr<engine::Texture> straight(*direct);
+        ASSERT_EQ(straight->width(), general->width()) << file;
+        ASSERT_EQ(straight->height(), general->height()) << file;
+        const std::size_t n = static_cast<std::size_t>(general->width()) * general->height();
+        EXPECT_TRUE(std::equal(general->pixels(), general->pixels() + n, straight->pixels())) << file;
+        engine::AutoreleasePool::instance().drain();
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 // The generator sits beside the pack in the build tree.

@@ -2,7 +2,8 @@
 // reaches the events, an events file inside the writable directory never
 // reports itself, --help is the whole usage on standard output, a computed or
 // overflowing global is refused, a script that is no file is refused, shots
-// free their frames, and a stress run reports the scenes it entered.
+// free their frames, a stress run reports the scenes it entered, and the
+// headless program loads no SDL.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -115,6 +117,23 @@ TEST(RunnerEdges, HelpIsTheWholeUsageOnStandardOutput) {
     const auto [status, out] = makeover("--frobnicate");
     EXPECT_EQ(status, 2);
     EXPECT_EQ(out, "");
+}
+
+// A headless start loads no window or sound library: the program names none
+// to the loader. The window program beside it does, which shows the check sees one.
+TEST(RunnerEdges, TheHeadlessProgramNamesNoSdlLibrary) {
+    const auto names = [](const fs::path& binary) {
+        std::ifstream in(binary, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_FALSE(bytes.empty()) << binary;
+        return bytes.find("libSDL2") != std::string::npos;
+    };
+    const fs::path program = MAKEOVER_BINARY;
+    EXPECT_FALSE(names(program));
+    const fs::path window = program.parent_path() / "makeover-window";
+    if (fs::exists(window)) {
+        EXPECT_TRUE(names(window));
+    }
 }
 
 TEST(RunnerEdges, AScriptPastItsSizeLimitIsRefusedBeforeAnythingRuns) {
