@@ -14,6 +14,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Dispatcher.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
@@ -115,6 +117,7 @@ void Node::setScaleY(float sy) {
 }
 void Node::setRotation(float degreesClockwise) {
     rotation_ = degreesClockwise;
+    turn_ = AffineTransform::rotationClockwise(degreesClockwise);
 }
 
 namespace {
@@ -282,7 +285,7 @@ AffineTransform Node::nodeToParent() const {
     const Vec2 pivot(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
     AffineTransform t = AffineTransform::translation(position_.x, position_.y);
     if (positionsByCorner()) t = t * AffineTransform::translation(pivot.x, pivot.y);
-    if (rotation_ != 0) t = t * AffineTransform::rotationClockwise(rotation_);
+    if (rotation_ != 0) t = t * turn_;
     if (scaleX_ != 1 || scaleY_ != 1) t = t * AffineTransform::scaling(scaleX_, scaleY_);
     return t * AffineTransform::translation(-pivot.x, -pivot.y);
 }
@@ -373,18 +376,48 @@ void Node::update(float) {}
 
 void Node::visit(Canvas& canvas, const AffineTransform& parentToCanvas) const {
     if (!visible_) return;
+    const bool leaf = children_.empty();
     // Many effects stay in a scene long after they have faded: they cost no more than this.
-    if (children_.empty() && drawsNothing()) return;
+    if (leaf && drawsNothing()) return;
     const AffineTransform toCanvas = parentToCanvas * nodeToParent();
+    // Nor does a picture scrolled or slid out of the frame. (A parent's box
+    // says nothing of its children's, which may stand anywhere.)
+    const bool outside = drawsOutside(canvas, toCanvas);
+    if (leaf && outside) return;
     // Nothing in a walk adds, removes or reorders a child, so the order stands throughout.
     const std::vector<Node*>& ordered = drawOrder();
     auto it = ordered.begin();
     for (; it != ordered.end() && (*it)->localZ_ < 0; ++it) (*it)->visit(canvas, toCanvas);
-    draw(canvas, toCanvas);
+    if (!outside) draw(canvas, toCanvas);
     for (; it != ordered.end(); ++it) (*it)->visit(canvas, toCanvas);
 }
 
 void Node::draw(Canvas&, const AffineTransform&) const {}
+
+// True only when the renderer would record nothing of draw either: the
+// drawn box in canvas space (worked out in double, where float products are
+// exact), grown by the pixel of rounding and the pixel of margin the renderer
+// gives a draw's box and a little for the float rounding of the picture's
+// own transform, misses the target.
+bool Node::drawsOutside(const Canvas& canvas, const AffineTransform& nodeToCanvas) const {
+    const Texture* target = canvas.target();
+    if (!target) return false;
+    const std::optional<Rect> box = drawnBox();
+    if (!box) return false;
+    const AffineTransform& t = nodeToCanvas;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double px = i & 1 ? box->maxX() : box->minX(), py = i & 2 ? box->maxY() : box->minY();
+        const double x = double{t.a} * px + double{t.c} * py + t.tx, y = double{t.b} * px + double{t.d} * py + t.ty;
+        x0 = i ? std::min(x0, x) : x;
+        x1 = i ? std::max(x1, x) : x;
+        y0 = i ? std::min(y0, y) : y;
+        y1 = i ? std::max(y1, y) : y;
+    }
+    const double slack = 3 + 1e-6 * ((x1 - x0) + (y1 - y0));
+    // Comparisons with a NaN are false: such a node goes on to the renderer, which drops it.
+    return x1 + slack < 0 || y1 + slack < 0 || x0 - slack > target->width() || y0 - slack > target->height();
+}
 
 // ---- dump ----
 

@@ -140,6 +140,12 @@ public:
     // picture, a particle system with no live particle): the walk then skips
     // a childless node without working out where it is.
     virtual bool drawsNothing() const { return false; }
+    // The rectangle, in the node's own space, outside which draw marks no
+    // pixel (a sprite: its picture, with the half texel the filter reaches
+    // beyond it), or none when its draws may land anywhere (particles, a
+    // skeleton): the walk skips a childless node whose rectangle lies wholly
+    // outside the canvas before any recording work.
+    virtual std::optional<Rect> drawnBox() const { return std::nullopt; }
 
     // Dump support: the node's keys as the runner's dump lists them, and the
     // plain members a game class reports as `state`.
@@ -156,6 +162,7 @@ protected:
 
 private:
     void insertChild(Node* child, int localZ);
+    bool drawsOutside(const Canvas& canvas, const AffineTransform& nodeToCanvas) const;
     void setRunning(bool running);
     // The children in draw order, sorted again only after a child came, went
     // or changed its z, so a frame's walk sorts nothing.
@@ -167,6 +174,7 @@ private:
     float scaleX_ = 1;
     float scaleY_ = 1;
     float rotation_ = 0;
+    AffineTransform turn_;  // rotationClockwise(rotation_), worked out when set: a walk takes no sine
     bool visible_ = true;
     std::uint8_t opacity_ = 255;
     Color3B color_;

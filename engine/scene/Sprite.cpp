@@ -51,6 +51,15 @@ bool Sprite::drawsNothing() const {
     return !texture_ || opacity() == 0 || !(size.width > 0) || !(size.height > 0);
 }
 
+std::optional<Rect> Sprite::drawnBox() const {
+    if (!texture_ || texture_->width() <= 0 || texture_->height() <= 0) return std::nullopt;
+    const Size size = contentSize();
+    // The picture fills the content rectangle; the filter reaches half a texel beyond it.
+    const float halfX = size.width / static_cast<float>(texture_->width()) / 2;
+    const float halfY = size.height / static_cast<float>(texture_->height()) / 2;
+    return Rect(-halfX, -halfY, size.width + 2 * halfX, size.height + 2 * halfY);
+}
+
 void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const {
     if (drawsNothing()) return;
     const Size size = contentSize();

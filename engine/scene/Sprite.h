@@ -33,6 +33,7 @@ public:
 
     void draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const override;
     bool drawsNothing() const override;
+    std::optional<Rect> drawnBox() const override;
     void describe(nlohmann::json& out) const override;
 
 protected:

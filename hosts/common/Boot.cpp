@@ -9,6 +9,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/UserDefaults.h"
+#include "engine/render/WorkerPool.h"
 #include "hosts/common/DefaultValue.h"
 
 namespace makeover {
@@ -87,6 +88,7 @@ engine::Status prepareGame(const Options& options) {
     }
 
     if (options.seed) engine::useSeededRandom(*options.seed);
+    if (options.renderThreads) engine::WorkerPool::instance().setThreads(*options.renderThreads);
     return {};
 }
 

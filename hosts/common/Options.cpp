@@ -100,6 +100,14 @@ engine::Result<Options> parseOptions(int argc, char** argv) {
                 return engine::fail("bad --seed value '" + value + "': expected a whole number from 0");
             }
             o.seed = seed;
+        } else if (arg == "--render-threads") {
+            if (!take("N")) return engine::fail(missing);
+            long n = 0;
+            if (!parseNumber(value, n) || n < 0 || n > kMaxRenderThreads) {
+                return engine::fail("bad --render-threads value '" + value + "': expected a whole number from 0 to " +
+                                    std::to_string(kMaxRenderThreads));
+            }
+            o.renderThreads = static_cast<int>(n);
         } else if (arg == "--script") {
             if (!take("FILE")) return engine::fail(missing);
             if (value.empty()) return engine::fail("--script needs a file");
@@ -166,7 +174,7 @@ engine::Result<Options> parseOptions(int argc, char** argv) {
 
 std::string usage() {
     return "usage:\n"
-           "  makeover [--resources DIR] [--window WxH] [--writable DIR] [--seed N]\n"
+           "  makeover [--resources DIR] [--window WxH] [--writable DIR] [--seed N] [--render-threads N]\n"
            "  makeover --headless [--script FILE] [--events FILE] [--monkey EVENTS] [--start CLASS]\n"
            "           [--global NAME=VALUE] [--default KEY=VALUE] [--host-lacks METHOD] [the options "
            "above]\n"
@@ -177,6 +185,8 @@ std::string usage() {
            "  --writable DIR       where user defaults and saved pictures go (default: the user's data "
            "directory)\n"
            "  --seed N             seed the random source so a run repeats\n"
+           "  --render-threads N   draw on N threads (default 0: the machine's, at most 8); every count "
+           "draws the same pixels\n"
            "  --script FILE        run the commands of FILE (headless)\n"
            "  --events FILE        write every event as JSON Lines to FILE (headless)\n"
            "  --monkey EVENTS      after the script, send that many random taps, drags, back keys, pauses "

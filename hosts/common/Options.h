@@ -13,6 +13,8 @@ namespace makeover {
 
 // Larger frames would ask for framebuffers of gigabytes.
 constexpr long kMaxFrameSide = 16384;
+// The renderer's worker pool takes no more.
+constexpr long kMaxRenderThreads = 64;
 
 struct Options {
     bool help = false;  // --help, -h: the usage, nothing run
@@ -23,6 +25,7 @@ struct Options {
     std::string writable;               // --writable DIR (parsed: the user's data directory when not given)
     std::string pack;                   // the placeholder pack ("" = none; parsed: the build's pack)
     std::optional<std::uint64_t> seed;  // --seed N
+    std::optional<int> renderThreads;   // --render-threads N (0: the hardware's, at most 8)
     std::string script;                 // --script FILE
     std::string events;                 // --events FILE
     std::optional<long> monkey;         // --monkey EVENTS

@@ -20,7 +20,7 @@ TEST(RunnerOptionsParse, EveryOptionIsTaken) {
                     "--script",   "s.txt",          "--events",  "e.jsonl",          "--monkey",
                     "20",         "--start",        "Spa",       "--global",         "Body_No=5",
                     "--default",  "LevelComplet=2", "--default", "AdScaleRatio=1.5", "--host-lacks",
-                    "showFullAd", "--host-lacks",   "moreApps"});
+                    "showFullAd", "--host-lacks",   "moreApps",  "--render-threads", "1"});
     ASSERT_TRUE(o) << o.error();
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->resources, (std::vector<std::string>{"a", "b"}));
@@ -35,6 +35,7 @@ TEST(RunnerOptionsParse, EveryOptionIsTaken) {
     EXPECT_EQ(o->globals.size(), 1u);
     EXPECT_EQ(o->defaults[1], std::make_pair(std::string("AdScaleRatio"), std::string("1.5")));
     EXPECT_EQ(o->hostLacks.size(), 2u);
+    EXPECT_EQ(o->renderThreads, 1);
 }
 
 TEST(RunnerOptionsParse, TheDefaultsAreThePortraitWindow) {
@@ -45,6 +46,7 @@ TEST(RunnerOptionsParse, TheDefaultsAreThePortraitWindow) {
     EXPECT_EQ(o->frameHeight, 1024);
     EXPECT_FALSE(o->seed);
     EXPECT_FALSE(o->monkey);
+    EXPECT_FALSE(o->renderThreads);  // the renderer keeps its own default
 }
 
 TEST(RunnerOptionsParse, BadInputIsNamed) {
@@ -58,6 +60,8 @@ TEST(RunnerOptionsParse, BadInputIsNamed) {
         {{"--window", "99999x10"}, "99999x10"},
         {{"--seed", "1.5"}, "1.5"},
         {{"--seed"}, "--seed needs a value"},
+        {{"--render-threads", "65"}, "65"},
+        {{"--render-threads", "-1"}, "-1"},
         {{"--headless", "--script", "--events", "e"}, "--script needs a value"},
         {{"--headless", "--default", "X=1e5"}, "X=1e5"},
         {{"--headless", "--default", "X=nan."}, "X=nan."},
