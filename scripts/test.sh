@@ -12,12 +12,11 @@ jobs=$(nproc 2>/dev/null || echo 4)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAKEOVER_WERROR=ON
 cmake --build build -j "$jobs"
-# Every test runs once and a failure fails, except those labelled retry (the
-# desktop window test, against a real X server and real time): they get one
-# more run.
+# Every test runs once and a failure fails, except the desktop window test
+# (against a real X server and real time), which runs once more after a
+# failure, saying so in its output (tests/hosts/second_try.sh).
 run_tests() {
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" -LE retry
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" -L retry --repeat until-pass:2
+  ctest --test-dir "$1" --output-on-failure -j "$jobs"
 }
 run_tests build
 
