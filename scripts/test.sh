@@ -12,12 +12,11 @@ jobs=$(nproc 2>/dev/null || echo 4)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAKEOVER_WERROR=ON
 cmake --build build -j "$jobs"
-# Every test runs once and a failure fails, except those labelled retry (the
-# desktop window test, against a real X server and real time): they get one
-# more run.
+# Every test runs once and a failure fails, except the desktop window test
+# (against a real X server and real time), which runs once more after a
+# failure, saying so in its output (tests/hosts/second_try.sh).
 run_tests() {
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" -LE retry
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" -L retry --repeat until-pass:2
+  ctest --test-dir "$1" --output-on-failure -j "$jobs"
 }
 run_tests build
 
@@ -26,14 +25,16 @@ run_tests build
 # engine, game and runner tests (the renderer's comparisons with pixman among
 # them, and every activity's scripted scenarios) under qemu-user. What the
 # native builds check already stays native: the desktop window, the Java
-# bridge in a JVM, stress, fuzz and benchmarks. The pack generator is the
-# native build's: the pack is the same on every CPU.
+# bridge in a JVM, stress, fuzz and benchmarks, and the whole-scenario replays
+# of damage-limited frames (every frame drawn twice: minutes under emulation;
+# the damage fixtures run here). The pack generator is the native build's: the
+# pack is the same on every CPU.
 for target in arm64:aarch64-linux-gnu armhf:arm-linux-gnueabihf; do
   cmake -S . -B "build-${target%%:*}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAKEOVER_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/${target#*:}.cmake" -DMAKEOVER_DESKTOP=OFF -DMAKEOVER_BENCH=OFF \
     -DMAKEOVER_PACK_GENERATOR="$PWD/build/assets/make_placeholders"
   cmake --build "build-${target%%:*}" -j "$jobs"
-  ctest --test-dir "build-${target%%:*}" --output-on-failure -j "$jobs"
+  ctest --test-dir "build-${target%%:*}" --output-on-failure -j "$jobs" -E '^Scenarios/DamageReplay\.'
 done
 
 # The fuzz targets of every reader of outside input, built by clang; the

@@ -93,24 +93,24 @@ protected:
 constexpr long kWhole = static_cast<long>(kW) * kH;
 
 TEST_P(DamageTest, MovingSpriteRedrawsOnlyWhereItWasAndIs) {
-    for (int i = 0; i < 8; ++i) {
-        const long area = frame(scene([&](Canvas& c) {
+    // One function for the step, so the repeat below is the same floats (a
+    // compiler may fuse 1 + 0.1f * i on one CPU and not on another).
+    auto step = [&](int i) {
+        return scene([&, i](Canvas& c) {
             c.drawTexture(*other, placed(200, 300), kWhite, 255, BlendFunc::premultiplied());
             c.drawTexture(*sprite, placed(20 + 7.3f * i, 40 + 3.6f * i, 10.0f * i, 1 + 0.1f * i), kWhite,
                           200, BlendFunc::premultiplied());
-        }));
+        });
+    };
+    for (int i = 0; i < 8; ++i) {
+        const long area = frame(step(i));
         if (i == 0)
             EXPECT_EQ(area, kWhole);
         else
             EXPECT_LT(area, kWhole / 10);
     }
     // The same frame again changes nothing.
-    EXPECT_EQ(frame(scene([&](Canvas& c) {
-                  c.drawTexture(*other, placed(200, 300), kWhite, 255, BlendFunc::premultiplied());
-                  c.drawTexture(*sprite, placed(20 + 7.3f * 7, 40 + 3.6f * 7, 70, 1.7f), kWhite, 200,
-                                BlendFunc::premultiplied());
-              })),
-              0);
+    EXPECT_EQ(frame(step(7)), 0);
 }
 
 TEST_P(DamageTest, PictureDrawnIntoBetweenFramesIsDrawnAgain) {
