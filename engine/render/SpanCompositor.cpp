@@ -232,6 +232,16 @@ inline std::uint32_t downSums(const std::uint32_t (&upper)[4], const std::uint32
 // rows of taps may be summed across first: the same integers as filtered().
 template <SpanDraw::Op kOp, bool kTinted>
 void movedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* row, int from, int to) {
+    if (m.topWeight == 128) {  // a whole row: (upper 128) >> 14 is the sums shifted
+        for (int x = from; x < to; ++x) {
+            std::uint32_t upper[4];
+            acrossSums<kTinted>(d, m.top, static_cast<std::ptrdiff_t>(m.first + std::int64_t{m.step} * x),
+                                m.wx, upper);
+            store(kOp, d.opacity,
+                  upper[0] >> 7 | upper[1] >> 7 << 8 | upper[2] >> 7 << 16 | upper[3] >> 7 << 24, row + x);
+        }
+        return;
+    }
     if (!m.pairStride) {
         for (int x = from; x < to; ++x) {
             const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(m.first + std::int64_t{m.step} * x);
@@ -590,8 +600,9 @@ SPAN_AVX2 void avx2MovedRowOrPair(const SpanDraw& d, const Moved& m, std::uint32
     // then the (upper, lower) sums by the row weights in 32 bits.
     const __m256i wxBytes = _mm256_set1_epi16(static_cast<short>((m.wx << 8) | (128 - m.wx)));
     const __m256i wyPair = _mm256_set1_epi32(static_cast<int>((m.bottomWeight << 16) | m.topWeight));
-    // At a whole-pixel position the sample is the texel itself.
-    const bool texels = m.wx == 0 && m.topWeight == 128;
+    // At a whole-pixel position the sample is the texel itself; at a whole
+    // row (and a fraction across) it is the upper row's sums.
+    const bool texels = m.wx == 0 && m.topWeight == 128, wholeRow = m.topWeight == 128;
     constexpr bool tinted = kTinted;
     const __m256i tint = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(d.texelTint)), zero);
     const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
@@ -671,8 +682,15 @@ SPAN_AVX2 void avx2MovedRowOrPair(const SpanDraw& d, const Moved& m, std::uint32
                     high ? _mm256_unpackhi_epi8(left, right) : _mm256_unpacklo_epi8(left, right);
                 return _mm256_maddubs_epi16(pairs, wxBytes);
             };
-            const __m256i ttl = tinting(tl), ttr = tinting(tr), tbl = tinting(bl), tbr = tinting(br);
+            const __m256i ttl = tinting(tl), ttr = tinting(tr);
             const __m256i upperL = across(ttl, ttr, false), upperH = across(ttl, ttr, true);
+            if (wholeRow) {
+                // (upper 128) >> 14: the sums shifted, no weights to take.
+                avx2Finish<kOp>(d, _mm256_srli_epi16(upperL, 7), _mm256_srli_epi16(upperH, 7),
+                                reinterpret_cast<int*>(row + x), whole, inRow);
+                continue;
+            }
+            const __m256i tbl = tinting(bl), tbr = tinting(br);
             const __m256i lowerL = across(tbl, tbr, false), lowerH = across(tbl, tbr, true);
             const auto down = [&](__m256i upper, __m256i lower, bool high) SPAN_AVX2 {
                 const __m256i p =
