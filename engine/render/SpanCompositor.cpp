@@ -165,6 +165,10 @@ struct Moved {
     int step = 1;            // +1, or -1 for a picture mirrored left to right
     std::int64_t first = 0;  // the left tap's column at x = 0 (the step times x added)
     int begin = 0, end = 0;  // where both taps of every pixel lie inside the picture
+    // Above 0: the span draws two target rows, this far apart, the second
+    // taking the lower row of taps and the one under it, with the same
+    // weights. Each row of taps summed across serves both rows it is in.
+    std::ptrdiff_t pairStride = 0;
 };
 
 bool isMove(const SpanDraw& d) {
@@ -206,15 +210,56 @@ bool movedRow(const SpanDraw& d, const RowSpan& r, Moved& m) {
     return true;
 }
 
-// Pixels [from, to) of a moved picture's row, both taps inside: plain loops
-// of integer arithmetic that compilers vectorise.
+// A row's two taps at column c summed across by (128 - wx, wx), four channels.
+template <bool kTinted>
+inline void acrossSums(const SpanDraw& d, const std::uint32_t* line, std::ptrdiff_t c, std::uint32_t wx,
+                       std::uint32_t (&sums)[4]) {
+    std::uint32_t left = line[c], right = line[c + 1];
+    if (kTinted) left = mulChannels(left, d.texelTint), right = mulChannels(right, d.texelTint);
+    for (int k = 0; k < 4; ++k) sums[k] = channel(left, k) * (128 - wx) + channel(right, k) * wx;
+}
+
+inline std::uint32_t downSums(const std::uint32_t (&upper)[4], const std::uint32_t (&lower)[4],
+                              std::uint32_t wt, std::uint32_t wb) {
+    std::uint32_t s = 0;
+    for (int k = 0; k < 4; ++k) s |= ((upper[k] * wt + lower[k] * wb) >> 14) << (8 * k);
+    return s;
+}
+
+// Pixels [from, to) of a moved picture's row (or pair of rows), both taps
+// inside: plain loops of integer arithmetic that compilers vectorise. The
+// filter's sum is exact (nothing is rounded before its last shift), so the
+// rows of taps may be summed across first: the same integers as filtered().
 template <SpanDraw::Op kOp, bool kTinted>
 void movedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* row, int from, int to) {
+    if (m.topWeight == 128) {  // a whole row: (upper 128) >> 14 is the sums shifted
+        for (int x = from; x < to; ++x) {
+            std::uint32_t upper[4];
+            acrossSums<kTinted>(d, m.top, static_cast<std::ptrdiff_t>(m.first + std::int64_t{m.step} * x),
+                                m.wx, upper);
+            store(kOp, d.opacity,
+                  upper[0] >> 7 | upper[1] >> 7 << 8 | upper[2] >> 7 << 16 | upper[3] >> 7 << 24, row + x);
+        }
+        return;
+    }
+    if (!m.pairStride) {
+        for (int x = from; x < to; ++x) {
+            const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(m.first + std::int64_t{m.step} * x);
+            const std::uint32_t s = filtered(d, kTinted, m.top[c], m.top[c + 1], m.bottom[c], m.bottom[c + 1],
+                                             m.topWeight, m.bottomWeight, m.wx);
+            store(kOp, d.opacity, s, row + x);
+        }
+        return;
+    }
+    const std::uint32_t* under = m.bottom + d.stride;
     for (int x = from; x < to; ++x) {
         const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(m.first + std::int64_t{m.step} * x);
-        const std::uint32_t s = filtered(d, kTinted, m.top[c], m.top[c + 1], m.bottom[c], m.bottom[c + 1],
-                                         m.topWeight, m.bottomWeight, m.wx);
-        store(kOp, d.opacity, s, row + x);
+        std::uint32_t upper[4], middle[4], lower[4];
+        acrossSums<kTinted>(d, m.top, c, m.wx, upper);
+        acrossSums<kTinted>(d, m.bottom, c, m.wx, middle);
+        acrossSums<kTinted>(d, under, c, m.wx, lower);
+        store(kOp, d.opacity, downSums(upper, middle, m.topWeight, m.bottomWeight), row + x);
+        store(kOp, d.opacity, downSums(middle, lower, m.topWeight, m.bottomWeight), row + m.pairStride + x);
     }
 }
 
@@ -270,17 +315,29 @@ void movedRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int c
             if (r.sy < kFirstTap || r.sy >= height || !movedTaps(d, r.sy, m)) continue;
         }
         std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * targetStride;
+        // Going down the picture with both rows of taps inside, the next
+        // target row's upper taps are this one's lower: the two go together.
+        const int rows = d.yy > 0 && m.topWeight && m.bottomWeight && m.top != m.bottom && y + 1 < rowEnd &&
+                                 (r.sy >> 16) + 2 < d.height
+                             ? 2
+                             : 1;
+        m.pairStride = rows == 2 ? targetStride : 0;
         if (innerTakesEdges) {
             inner(d, m, row, r.begin, r.end);
-            continue;
+        } else {
+            for (int k = 0; k < rows; ++k) {
+                std::uint32_t* line = row + std::ptrdiff_t{k} * targetStride;
+                const std::int32_t sy = static_cast<std::int32_t>(r.sy + std::int64_t{k} * d.yy);
+                const auto one = [&](int x) {
+                    pixel(d, line + x, static_cast<std::int32_t>(r.sx + static_cast<std::int64_t>(d.xx) * x),
+                          sy);
+                };
+                for (int x = r.begin; x < m.begin; ++x) one(x);
+                for (int x = m.end; x < r.end; ++x) one(x);
+            }
+            if (m.begin < m.end) inner(d, m, row, m.begin, m.end);
         }
-        const auto one = [&](int x) {
-            pixel(d, row + x, static_cast<std::int32_t>(r.sx + static_cast<std::int64_t>(d.xx) * x),
-                  static_cast<std::int32_t>(r.sy));
-        };
-        for (int x = r.begin; x < m.begin; ++x) one(x);
-        if (m.begin < m.end) inner(d, m, row, m.begin, m.end);
-        for (int x = m.end; x < r.end; ++x) one(x);
+        y += rows - 1;
     }
 }
 
@@ -528,8 +585,10 @@ SPAN_AVX2 inline void avx2Finish(const SpanDraw& d, __m256i sL, __m256i sH, int*
 // plain loads (reversed for a mirrored picture), masked where a tap lies
 // outside the picture, the weights the draw's. Groups whose taps are all
 // transparent change nothing, whatever the operator, and are skipped.
-template <SpanDraw::Op kOp, bool kTinted, bool kMirrored>
-SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* row, int from, int to) {
+// With kPair, two rows (see Moved::pairStride): the row of taps between
+// them is loaded and summed across once for both.
+template <SpanDraw::Op kOp, bool kTinted, bool kMirrored, bool kPair>
+SPAN_AVX2 void avx2MovedRowOrPair(const SpanDraw& d, const Moved& m, std::uint32_t* row, int from, int to) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
@@ -541,13 +600,17 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
     // then the (upper, lower) sums by the row weights in 32 bits.
     const __m256i wxBytes = _mm256_set1_epi16(static_cast<short>((m.wx << 8) | (128 - m.wx)));
     const __m256i wyPair = _mm256_set1_epi32(static_cast<int>((m.bottomWeight << 16) | m.topWeight));
-    // At a whole-pixel position the sample is the texel itself.
-    const bool texels = m.wx == 0 && m.topWeight == 128;
+    // At a whole-pixel position the sample is the texel itself; at a whole
+    // row (and a fraction across) it is the upper row's sums.
+    const bool texels = m.wx == 0 && m.topWeight == 128, wholeRow = m.topWeight == 128;
     constexpr bool tinted = kTinted;
     const __m256i tint = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(d.texelTint)), zero);
     const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     constexpr bool over = kOp == SpanDraw::Op::Over;
     constexpr bool mirrored = kMirrored;
+    // A pair's second row takes the lower row of taps and the one under it.
+    constexpr bool pair = kPair;
+    const std::uint32_t* under = pair ? m.bottom + d.stride : m.bottom;
     for (int x = from; x < to; x += 8) {
         const int count = std::min(8, to - x);
         const bool whole = count == 8;
@@ -556,9 +619,13 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
         const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
         if constexpr (kOp == SpanDraw::Op::OutReverse) {
             // Erasing what is already transparent changes nothing.
-            const __m256i dest = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x))
-                                       : _mm256_maskload_epi32(reinterpret_cast<const int*>(row + x), inRow);
-            if (_mm256_testz_si256(dest, dest)) continue;
+            const auto dest = [&](const std::uint32_t* at) SPAN_AVX2 {
+                return whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                             : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), inRow);
+            };
+            const __m256i both =
+                pair ? _mm256_or_si256(dest(row + x), dest(row + m.pairStride + x)) : dest(row + x);
+            if (_mm256_testz_si256(both, both)) continue;
         }
         // Pixel k's left tap is column c + k, or c - k mirrored (loaded from c - 7 up).
         const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(m.first + std::int64_t{m.step} * x);
@@ -601,7 +668,10 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
             const __m256i tr = m.wx ? load(m.top, 1, rightIn) : zero;
             const __m256i bl = m.bottomWeight ? load(m.bottom, 0, leftIn) : zero;
             const __m256i br = m.bottomWeight && m.wx ? load(m.bottom, 1, rightIn) : zero;
-            const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+            const __m256i ul = pair ? load(under, 0, leftIn) : zero;
+            const __m256i ur = pair && m.wx ? load(under, 1, rightIn) : zero;
+            const __m256i any = _mm256_or_si256(
+                _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br)), _mm256_or_si256(ul, ur));
             if (_mm256_testz_si256(any, any)) continue;
             // One row's taps across: 16 bits a channel, pixels 0, 1 | 4, 5 (low) and 2, 3 | 6, 7.
             const auto across = [&](__m256i left, __m256i right, bool high) SPAN_AVX2 {
@@ -612,8 +682,15 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
                     high ? _mm256_unpackhi_epi8(left, right) : _mm256_unpacklo_epi8(left, right);
                 return _mm256_maddubs_epi16(pairs, wxBytes);
             };
-            const __m256i ttl = tinting(tl), ttr = tinting(tr), tbl = tinting(bl), tbr = tinting(br);
+            const __m256i ttl = tinting(tl), ttr = tinting(tr);
             const __m256i upperL = across(ttl, ttr, false), upperH = across(ttl, ttr, true);
+            if (wholeRow) {
+                // (upper 128) >> 14: the sums shifted, no weights to take.
+                avx2Finish<kOp>(d, _mm256_srli_epi16(upperL, 7), _mm256_srli_epi16(upperH, 7),
+                                reinterpret_cast<int*>(row + x), whole, inRow);
+                continue;
+            }
+            const __m256i tbl = tinting(bl), tbr = tinting(br);
             const __m256i lowerL = across(tbl, tbr, false), lowerH = across(tbl, tbr, true);
             const auto down = [&](__m256i upper, __m256i lower, bool high) SPAN_AVX2 {
                 const __m256i p =
@@ -622,9 +699,27 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
             };
             sL = _mm256_packs_epi32(down(upperL, lowerL, false), down(upperL, lowerL, true));
             sH = _mm256_packs_epi32(down(upperH, lowerH, false), down(upperH, lowerH, true));
+            if (pair) {
+                const __m256i tul = tinting(ul), tur = tinting(ur);
+                const __m256i underL = across(tul, tur, false), underH = across(tul, tur, true);
+                avx2Finish<kOp>(d,
+                                _mm256_packs_epi32(down(lowerL, underL, false), down(lowerL, underL, true)),
+                                _mm256_packs_epi32(down(lowerH, underH, false), down(lowerH, underH, true)),
+                                reinterpret_cast<int*>(row + m.pairStride + x), whole, inRow);
+            }
         }
         avx2Finish<kOp>(d, sL, sH, reinterpret_cast<int*>(row + x), whole, inRow);
     }
+}
+
+// A row or a pair of rows, each by its own loop (a pair's second row costs
+// less than a row alone only with the choice made outside the loop).
+template <SpanDraw::Op kOp, bool kTinted, bool kMirrored>
+SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* row, int from, int to) {
+    if (m.pairStride)
+        avx2MovedRowOrPair<kOp, kTinted, kMirrored, true>(d, m, row, from, to);
+    else
+        avx2MovedRowOrPair<kOp, kTinted, kMirrored, false>(d, m, row, from, to);
 }
 
 // A whole-pixel row OVER the target, eight texels at a time: transparent

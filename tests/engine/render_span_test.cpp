@@ -221,7 +221,7 @@ TEST(RenderSpan, PixelsArePixmansBitForBit) {
 // texel), across the target's edges and past them, every operator, tint and
 // opacity, over the whole target or a band of its rows and columns, over
 // targets with transparent stretches or none; pictures from one texel to
-// several groups of eight wide.
+// several groups of eight wide, some with a transparent block.
 // With scaled, pictures scaled and moved instead (up to five times up and
 // down, either axis mirrored), which take the kernels' scaled rows.
 void placedPicturesArePixmans(unsigned seed, bool scaled) {
@@ -278,8 +278,14 @@ void placedPicturesArePixmans(unsigned seed, bool scaled) {
             if (box.y0 > box.y1) std::swap(box.y0, box.y1);
             ++bands;
         }
-        const std::vector<std::uint32_t> picture =
-            randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
+        std::vector<std::uint32_t> picture = randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
+        if (coin(rng)) {  // a transparent block, so that a row's taps are transparent and the next one's not
+            std::uniform_int_distribution<int> row(0, c.height - 1), column(0, c.width - 1);
+            const int top = row(rng), left = column(rng), rows = row(rng) + 1, columns = column(rng) + 1;
+            for (int y = top; y < std::min(c.height, top + rows); ++y)
+                for (int x = left; x < std::min(c.width, left + columns); ++x)
+                    picture[static_cast<std::size_t>(y) * c.width + x] = 0;
+        }
         std::vector<std::uint32_t> base = randomPixels(rng, kTarget * kTarget);
         if (coin(rng)) {  // a transparent stretch of the target, as an empty photo has
             const int top = place(rng) + 30, left = place(rng) + 30;
