@@ -200,8 +200,6 @@ void Canvas::flush() {
     }
     if (!l.empty()) {
         const int w = target_->width(), h = target_->height();
-        const bool clearedOnly = l.commands.size() == 1 && l.commands[0].path == DrawCommand::Path::Clear &&
-                                 l.commands[0].clearPixel == 0;
         // Where the target can hold anything but transparent pixels afterwards, when it is known.
         bool known = target_->contentGeneration_ == target_->version_;
         PixelBox content = target_->content_;
@@ -219,7 +217,6 @@ void Canvas::flush() {
         target_->version_ = Texture::nextGeneration();
         l.execute(pixman_image_get_data(target_->image_), w, h, region ? &region->boxes() : nullptr);
         lastDamage_ = region ? region->boxes() : std::vector<PixelBox>{{0, 0, w, h}};
-        if (clearedOnly) target_->transparentVersion_ = target_->version_;
         if (known) target_->setContentBounds(content);
         if (damage_) damage_->remember(l, w, h, target_->version_);
     }

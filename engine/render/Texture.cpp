@@ -28,7 +28,6 @@ Texture* Texture::create(int width, int height, const std::string& file) {
     t->file_ = file;
     t->image_ = image;
     t->version_ = nextGeneration();
-    t->transparentVersion_ = t->version_;
     t->setContentBounds({});
     t->autorelease();
     return t;

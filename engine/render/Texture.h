@@ -79,10 +79,8 @@ private:
     // contentBounds() as of generation contentGeneration_.
     mutable PixelBox content_;
     mutable std::uint64_t contentGeneration_ = 0;
-    // The generation at which every pixel was known to be transparent (made
-    // so, or cleared so and not changed since).
-    mutable std::uint64_t transparentVersion_ = 0;
-    bool knownTransparent() const { return version_ == transparentVersion_; }
+    // Every pixel known to be transparent: made so, or cleared so, and not changed since.
+    bool knownTransparent() const { return contentGeneration_ == version_ && content_.empty(); }
     mutable std::shared_ptr<const std::vector<std::uint32_t>> quads_;
     mutable std::uint64_t quadsVersion_ = 0;
 };
