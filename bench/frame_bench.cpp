@@ -219,6 +219,8 @@ void BM_SpaSnapshotFrame(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             break;
         }
+        // Drawn twice, as a window that has shown the scene for a while has.
+        Director::instance().render(canvas);
         Director::instance().render(canvas);
         state.ResumeTiming();
         // The director's frame (input, updates, then the render), in its two halves.

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/SampleCache.h"
 #include "engine/render/SpanCompositor.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TriangleClip.h"
@@ -62,6 +63,29 @@ Texture* multipliedCopy(pixman_image_t* from, int width, int height, const pixma
 std::uint32_t argbOf(const pixman_color_t& c) {  // as pixman turns a solid colour into a pixel
     return (static_cast<std::uint32_t>(c.alpha >> 8) << 24) | (static_cast<std::uint32_t>(c.red >> 8) << 16) |
            (static_cast<std::uint32_t>(c.green >> 8) << 8) | (c.blue >> 8);
+}
+
+// An untinted picture only moved (mirrors too) by a fraction of a pixel
+// samples it at the same fraction everywhere: when its samples at that
+// fraction are kept, the draw takes them at a whole pixel instead. Every
+// operator works on the sample alone, so the pixels are the same.
+void drawFromSamples(DrawList& list, const Texture& picture, SpanDraw& s) {
+    const bool moved = s.xy == 0 && s.yx == 0 && (s.xx == 0x10000 || s.xx == -0x10000) &&
+                       (s.yy == 0x10000 || s.yy == -0x10000);
+    if (!moved || s.texelTint != 0xffffffffu) return;
+    // Each row and column samples at tap (x << 16 or -(x << 16)) + x0 - 0x8000.
+    const std::int64_t sx = s.x0 - 0x8000, sy = s.y0 - 0x8000;
+    const auto wx = static_cast<std::uint32_t>(sx >> 9) & 0x7f, wy = static_cast<std::uint32_t>(sy >> 9) & 0x7f;
+    std::shared_ptr<const FilteredSamples> samples = filteredSamples(picture, wx, wy);
+    if (!samples) return;
+    // The sample whose top-left tap is (c, r) is pixel (c + 1, r + 1) of the samples.
+    s.x0 = (((sx >> 16) + 1) << 16) + 0x8000;
+    s.y0 = (((sy >> 16) + 1) << 16) + 0x8000;
+    s.bits = samples->pixels.data();
+    s.width = s.stride = samples->width;
+    s.height = samples->height;
+    s.quads = nullptr;
+    list.samples.push_back(std::move(samples));
 }
 
 bool spanInRange(const SpanDraw& s, int x0, int y0, int x1, int y1) {
@@ -494,6 +518,7 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
         if (!shared.quads) shared.quads = source->spanQuads();
         s.quads = shared.quads->data();
     }
+    if (c.path == DrawCommand::Path::Span) drawFromSamples(l, *source, s);
     if (clip) {
         if (joinedIntoRectangle(l, c, *clip)) return;
         c.triangle = static_cast<int>(l.triangles.size());

@@ -224,6 +224,7 @@ void DrawList::clear() {
     triangles.clear();
     sources.clear();
     sourceIndex.clear();
+    samples.clear();
 }
 
 void bandColumns(const DrawCommand& c, int top, int bottom, int& begin, int& end) {

@@ -19,6 +19,7 @@
 namespace engine {
 
 class Texture;
+struct FilteredSamples;
 
 struct DrawSource {
     RefPtr<Texture> texture;
@@ -66,6 +67,8 @@ struct DrawList {
     std::vector<DrawCommand> commands;
     std::vector<TriangleClip> triangles;
     std::unordered_map<const Texture*, int> sourceIndex;
+    // Kept samples the span draws read in place of their pictures.
+    std::vector<std::shared_ptr<const FilteredSamples>> samples;
 
     int addSource(const Texture& texture);
     bool empty() const { return commands.empty(); }

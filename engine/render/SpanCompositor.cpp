@@ -600,6 +600,10 @@ void portableTexelsOver(const std::uint32_t* texels, std::uint32_t* out, int cou
     }
 }
 
+void copyTexels(const std::uint32_t* texels, std::uint32_t* out, int count) {
+    std::copy(texels, texels + count, out);
+}
+
 // The two fills a frame starts from take no multiply: OVER transparent is
 // the texel, OVER opaque black the texel made opaque.
 bool overFillIsPlain(const std::uint32_t* texels, std::uint32_t* out, int count, std::uint32_t fill) {
@@ -629,10 +633,31 @@ void portableTexelsOverFill(const std::uint32_t* texels, std::uint32_t* out, int
 #define SPAN_AVX2 __attribute__((target("avx2")))
 static_assert(std::endian::native == std::endian::little, "the x86 kernels unpack pixels little-endian");
 
-// (t + (t >> 8)) >> 8 for t = a b + 0x80 is (t 257) >> 16 for every such t.
 SPAN_AVX2 inline __m256i mulUn8x16(__m256i a, __m256i b) {
+    // t = a b + 128 is below 2^16, where (t + (t >> 8)) >> 8 is (t 257) >> 16: one multiply for two shifts and an add.
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80));
-    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x101));
+}
+
+// 255 minus each pixel's alpha in the 16 bits of its four channels, from the
+// pixels' bytes: for the pixels unpacking the low bytes gives, and the high.
+SPAN_AVX2 inline __m256i inverseAlphaLow(__m256i inverted) {
+    return _mm256_shuffle_epi8(inverted, _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1,
+                                                          3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+}
+SPAN_AVX2 inline __m256i inverseAlphaHigh(__m256i inverted) {
+    return _mm256_shuffle_epi8(inverted, _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15,
+                                                          -1, 11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1,
+                                                          15, -1));
+}
+
+// Eight texels OVER eight pixels, on their bytes: s + d (255 - sa).
+SPAN_AVX2 inline __m256i avx2TexelsOnto(__m256i s, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i inverted = _mm256_xor_si256(s, _mm256_set1_epi32(-1));
+    const __m256i dL = mulUn8x16(_mm256_unpacklo_epi8(d, zero), inverseAlphaLow(inverted));
+    const __m256i dH = mulUn8x16(_mm256_unpackhi_epi8(d, zero), inverseAlphaHigh(inverted));
+    return _mm256_adds_epu8(s, _mm256_packus_epi16(dL, dH));
 }
 
 SPAN_AVX2 inline __m256i alphaOf(__m256i p16) {  // each pixel's alpha in its four channels
@@ -1003,7 +1028,6 @@ void avx2Erased(const SpanDraw& d, std::uint32_t* target, int targetStride, int 
 // A whole-pixel row OVER the target, eight texels at a time: transparent
 // groups change nothing, opaque ones are copied.
 SPAN_AVX2 void avx2TexelsOver(const std::uint32_t* texels, std::uint32_t* out, int count) {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     int x = 0;
     for (; x + 8 <= count; x += 8) {
@@ -1014,17 +1038,14 @@ SPAN_AVX2 void avx2TexelsOver(const std::uint32_t* texels, std::uint32_t* out, i
             _mm256_storeu_si256(at, s);
             continue;
         }
-        _mm256_storeu_si256(at, avx2Store(SpanDraw::Op::Over, _mm256_unpacklo_epi8(s, zero),
-                                          _mm256_unpackhi_epi8(s, zero), _mm256_loadu_si256(at)));
+        _mm256_storeu_si256(at, avx2TexelsOnto(s, _mm256_loadu_si256(at)));
     }
     if (x == count) return;
     const __m256i in =
         _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + x), in);
     int* at = reinterpret_cast<int*>(out + x);
-    _mm256_maskstore_epi32(at, in,
-                           avx2Store(SpanDraw::Op::Over, _mm256_unpacklo_epi8(s, zero),
-                                     _mm256_unpackhi_epi8(s, zero), _mm256_maskload_epi32(at, in)));
+    _mm256_maskstore_epi32(at, in, avx2TexelsOnto(s, _mm256_maskload_epi32(at, in)));
 }
 
 SPAN_AVX2 void avx2TexelsOverFill(const std::uint32_t* texels, std::uint32_t* out, int count,
@@ -1332,7 +1353,9 @@ template <class K>
 void kernelRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
                 int rowBegin, int rowEnd) {
     if (isTexelOver(d)) {
-        texelRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, K::texelsOver);
+        // OVER pixels known to be transparent is the texels themselves.
+        texelRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd,
+                  d.ontoTransparent ? copyTexels : K::texelsOver);
     } else if (isScale(d)) {
         const ScaledSpan span =
             forOp(d.op, [](auto op) -> ScaledSpan { return K::template scaledSpan<op.value>; });

@@ -9,6 +9,7 @@
 
 #include "engine/render/Canvas.h"
 #include "engine/render/Image.h"
+#include "engine/render/SampleCache.h"
 #include "engine/render/SpanCompositor.h"
 
 namespace engine {
@@ -82,6 +83,7 @@ void Texture::commitPixels() {
 }
 
 Texture::~Texture() {
+    forgetFilteredSamples(this);
     if (image_) pixman_image_unref(image_);
 }
 
