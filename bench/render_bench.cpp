@@ -5,8 +5,8 @@
 // compositor's portable kernel and against straight pixman composites of the
 // same pictures; full-window pictures; a mesh of textured triangles and a
 // skeleton's regions as triangles, beside the same pixels drawn as whole
-// pictures; the PNG save of a frame against libpng's default settings; the
-// runner's start-up.
+// pictures; the spa's erase stroke against straight pixman; the PNG save of
+// a frame against libpng's default settings; the runner's start-up.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pixman.h>
@@ -16,6 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -135,6 +138,80 @@ void BM_MovedPicture(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_MovedPicture)->ArgNames({"fractional", "opaque", "span"})->ArgsProduct({{0, 1}, {0, 1}, {1, 0}});
+
+// The spa's erase stroke: 407 stamps of a 50 x 50 round brush, a pixel apart
+// along a slant (each at its own fraction of a pixel), erasing a 768 x 1024
+// photo of a face (transparent round it, opaque and half transparent
+// inside), on one thread. Each round times the recorded stroke executed by
+// the span compositor (the kernel the argument names: 1 the fastest here, 0
+// the portable one) and by straight pixman from the same photo;
+// vs_pixman is the ratio of their medians.
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_EraseStroke(benchmark::State& state) {
+    engine::Image face{kWidth, kHeight,
+                       std::vector<std::uint8_t>(static_cast<std::size_t>(kWidth) * kHeight * 4)};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double dx = (x - kWidth / 2.0) / 300, dy = (y - kHeight / 2.0) / 420, r = dx * dx + dy * dy;
+            std::uint8_t* p = &face.rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y), p[2] = 170;
+            p[3] = r > 1 ? 0 : r > 0.6 ? 150 : (x / 40 + y / 40) % 3 == 0 ? 200 : 255;
+        }
+    engine::Image disc{50, 50, {}};
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) {
+            const double a = std::clamp(25 - std::hypot(x + 0.5 - 25, y + 0.5 - 25) + 0.5, 0.0, 1.0);
+            for (std::uint8_t v : {std::uint8_t{240}, std::uint8_t{200}, std::uint8_t{90},
+                                   static_cast<std::uint8_t>(std::lround(a * 255))})
+                disc.rgba.push_back(v);
+        }
+    RefPtr<Texture> photo = Texture::fromImage(face), brush = Texture::fromImage(disc);
+    const std::vector<std::uint32_t> start(photo->pixels(), photo->pixels() + kWidth * kHeight);
+    // The game's stroke: from the soap's first contact to its move, a stamp a pixel along.
+    const engine::Vec2 from{172.9f, 152.21f}, to{450, 450};
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    const auto record = [&](bool span) {
+        Settings settings(1, span);
+        engine::Canvas canvas(photo.get());
+        for (int i = 0; i <= static_cast<int>(length); ++i) {
+            const float f = i / length;
+            canvas.drawTexture(*brush,
+                               AffineTransform::translation(from.x + (to.x - from.x) * f - 25,
+                                                            from.y + (to.y - from.y) * f - 25),
+                               Color3B::white(), 255, BlendFunc::erase());
+        }
+        return *canvas.recorded();  // executed once more as the canvas goes: the photo is put back each round
+    };
+    engine::DrawList stroke = record(true);
+    const engine::DrawList pixmanStroke = record(false);
+    bench::StraightPixman straight(pixmanStroke, photo.get());
+    const engine::SpanKernel best = engine::spanKernel();
+    if (state.range(0) == 0) engine::setSpanKernel(engine::SpanKernel::Portable);
+    Settings settings(1, true);
+    using Clock = std::chrono::steady_clock;
+    const auto timed = [&](const std::function<void()>& run) {
+        std::copy(start.begin(), start.end(), photo->pixels());
+        const auto t0 = Clock::now();
+        run();
+        benchmark::ClobberMemory();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        ours.push_back(timed([&] { stroke.execute(photo->pixels(), kWidth, kHeight); }));
+        theirs.push_back(timed([&] { straight.run(); }));
+        state.SetIterationTime(ours.back());
+    }
+    engine::setSpanKernel(best);
+    state.counters["stamps"] = static_cast<double>(stroke.commands.size());
+    state.counters["vs_pixman"] = medianOf(ours) / medianOf(theirs);
+    state.counters["pixman_us"] = medianOf(theirs) * 1e6;
+}
+BENCHMARK(BM_EraseStroke)->ArgName("best")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The salon-like frame, each iteration the whole of it: clear, record, execute.
 void salonFrame(benchmark::State& state, int threads, bool span) {

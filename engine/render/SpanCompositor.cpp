@@ -190,23 +190,29 @@ bool movedTaps(const SpanDraw& d, std::int64_t sy, Moved& m) {
     return true;
 }
 
+// The part [insideBegin, insideEnd) of columns [begin, end) whose two taps,
+// columns first + step x and the next, both lie inside the picture.
+void bothTapsInside(const SpanDraw& d, std::int64_t first, int step, int begin, int end, int& insideBegin,
+                    int& insideEnd) {
+    std::int64_t b = begin, e = end;
+    if (step > 0) {
+        b = std::max(b, -first);
+        e = std::min(e, d.width - 1 - first);
+    } else {
+        b = std::max(b, first - (d.width - 2));
+        e = std::min(e, first + 1);
+    }
+    insideBegin = static_cast<int>(std::clamp<std::int64_t>(b, begin, end));
+    insideEnd = static_cast<int>(std::clamp<std::int64_t>(std::max(b, e), insideBegin, end));
+}
+
 // False when no row of taps lies inside the picture (the footprint is empty then).
 bool movedRow(const SpanDraw& d, const RowSpan& r, Moved& m) {
     if (!movedTaps(d, r.sy, m)) return false;
     m.wx = static_cast<std::uint32_t>(r.sx >> 9) & 0x7f;
     m.step = d.xx > 0 ? 1 : -1;
     m.first = r.sx >> 16;
-    // Columns first + step x and the next must be 0 .. width - 1.
-    std::int64_t b = r.begin, e = r.end;
-    if (m.step > 0) {
-        b = std::max(b, -m.first);
-        e = std::min(e, d.width - 1 - m.first);
-    } else {
-        b = std::max(b, m.first - (d.width - 2));
-        e = std::min(e, m.first + 1);
-    }
-    m.begin = static_cast<int>(std::clamp<std::int64_t>(b, r.begin, r.end));
-    m.end = static_cast<int>(std::clamp<std::int64_t>(std::max(b, e), m.begin, r.end));
+    bothTapsInside(d, m.first, m.step, r.begin, r.end, m.begin, m.end);
     return true;
 }
 
@@ -345,6 +351,128 @@ void portableMovedRows(const SpanDraw& d, std::uint32_t* target, int targetStrid
                        int columnEnd, int rowBegin, int rowEnd) {
     const MovedSpan span = movedSpanFor(d);
     movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, false, span);
+}
+
+// The erase stamp only moved (OutReverse, mirrors too): only the sample's
+// alpha counts, and the target's four channels are multiplied by 255 minus
+// it. The rows go by lines of taps, a picture's row or a line of zeros for a
+// row outside it, so that every target row takes two lines and two target
+// rows share one; every row has the same footprint's columns and weights.
+struct ErasePlan {
+    int begin = 0, end = 0;              // the footprint's columns
+    int insideBegin = 0, insideEnd = 0;  // where both taps of every pixel lie inside the picture
+    int rowBegin = 0, rowEnd = 0;        // the rows with a footprint
+    std::int64_t first = 0;              // the left tap's column at x = 0 (the step times x added)
+    int step = 1;                        // +1, or -1 mirrored left to right
+    std::int64_t firstLine = 0;          // the upper line's row at y = 0 (lineStep times y added)
+    int lineStep = 1;                    // +1, or -1 mirrored upside down
+    std::uint32_t wx = 0, wy = 0;
+    const std::uint32_t* zeros = nullptr;  // as long as a row of the picture
+
+    const std::uint32_t* line(const SpanDraw& d, std::int64_t row) const {
+        return row >= 0 && row < d.height ? d.bits + row * d.stride : zeros;
+    }
+    std::int64_t upperLine(int y) const { return firstLine + std::int64_t{lineStep} * y; }
+};
+
+// A thread's line of zeros, at least count long.
+const std::uint32_t* zeroLine(int count) {
+    thread_local std::vector<std::uint32_t> zeros;
+    if (zeros.size() < static_cast<std::size_t>(count)) zeros.assign(static_cast<std::size_t>(count), 0);
+    return zeros.data();
+}
+
+// False when the draw's footprint misses the given rows and columns.
+bool erasePlan(const SpanDraw& d, int columnBegin, int columnEnd, int rowBegin, int rowEnd, ErasePlan& p) {
+    const std::int64_t sx = d.x0 - 0x8000,
+                       sy = d.y0 - 0x8000;  // the sample point at (0, 0), less half a texel
+    std::int64_t b = columnBegin, e = columnEnd, top = rowBegin, bottom = rowEnd;
+    narrow(d.xx, sx, kFirstTap, std::int64_t{d.width} << 16, b, e);
+    narrow(d.yy, sy, kFirstTap, std::int64_t{d.height} << 16, top, bottom);
+    if (b >= e || top >= bottom) return false;
+    p.begin = static_cast<int>(b);
+    p.end = static_cast<int>(e);
+    p.rowBegin = static_cast<int>(top);
+    p.rowEnd = static_cast<int>(bottom);
+    p.first = sx >> 16;
+    p.step = d.xx > 0 ? 1 : -1;
+    p.firstLine = sy >> 16;
+    p.lineStep = d.yy > 0 ? 1 : -1;
+    p.wx = static_cast<std::uint32_t>(sx >> 9) & 0x7f;
+    p.wy = static_cast<std::uint32_t>(sy >> 9) & 0x7f;
+    bothTapsInside(d, p.first, p.step, p.begin, p.end, p.insideBegin, p.insideEnd);
+    p.zeros = zeroLine(d.width);
+    return true;
+}
+
+// Every row of the plan by rows(lines, outs, count): count (1 or 2) target
+// rows outs[k], row k taking lines k and k + 1 of taps.
+template <class Rows>
+void eraseRows(const SpanDraw& d, const ErasePlan& p, std::uint32_t* target, int targetStride, Rows&& rows) {
+    for (int y = p.rowBegin; y < p.rowEnd;) {
+        const int count = y + 1 < p.rowEnd ? 2 : 1;
+        const std::uint32_t* lines[3];
+        std::uint32_t* outs[2];
+        // Down the target, the lines go down the picture, or up it when it is mirrored upside down.
+        const bool up = p.lineStep < 0 && count == 2;
+        const std::int64_t upper = p.upperLine(up ? y + 1 : y);
+        for (int k = 0; k <= count; ++k) lines[k] = p.line(d, upper + k);
+        for (int k = 0; k < count; ++k)
+            outs[k] = target + static_cast<std::ptrdiff_t>(up ? y + 1 - k : y + k) * targetStride;
+        rows(lines, outs, count);
+        y += count;
+    }
+}
+
+// pixman's rounding of four channels times a over 255, two at a time.
+inline std::uint32_t mulAlphaPacked(std::uint32_t p, std::uint32_t a) {
+    std::uint32_t even = (p & 0x00ff00ffu) * a + 0x00800080u,
+                  odd = ((p >> 8) & 0x00ff00ffu) * a + 0x00800080u;
+    even = ((even + ((even >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    odd = (odd + ((odd >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return even | odd;
+}
+
+template <bool kTinted>
+void portableErasedRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin,
+                        int columnEnd, int rowBegin, int rowEnd) {
+    ErasePlan p;
+    if (!erasePlan(d, columnBegin, columnEnd, rowBegin, rowEnd, p)) return;
+    const std::uint32_t wx = p.wx, wt = 128 - p.wy, wb = p.wy, tintAlpha = d.texelTint >> 24;
+    const std::uint32_t opacity = d.opacity;
+    eraseRows(d, p, target, targetStride,
+              [&](const std::uint32_t* const* lines, std::uint32_t* const* outs, int count) {
+                  // A line's two taps at column c, across by (128 - wx, wx); checked, columns outside are 0.
+                  const auto across = [&](const std::uint32_t* line, std::int64_t c, bool checked) {
+                      std::uint32_t left = 0, right = 0;
+                      if (!checked || (c >= 0 && c < d.width)) left = line[c] >> 24;
+                      if (!checked || (c + 1 >= 0 && c + 1 < d.width)) right = line[c + 1] >> 24;
+                      if (kTinted) left = mulUn8(left, tintAlpha), right = mulUn8(right, tintAlpha);
+                      return left * (128 - wx) + right * wx;
+                  };
+                  const auto erase = [&](std::uint32_t& out, std::uint32_t upper, std::uint32_t lower) {
+                      std::uint32_t a = (upper * wt + lower * wb) >> 14;
+                      if (opacity != 255) a = mulUn8(a, opacity);
+                      if (a) out = mulAlphaPacked(out, 255 - a);
+                  };
+                  for (int x = p.begin; x < p.end; ++x) {
+                      // Erasing what is already transparent changes nothing.
+                      if (!(outs[0][x] | (count == 2 ? outs[1][x] : 0))) continue;
+                      const std::int64_t c = p.first + std::int64_t{p.step} * x;
+                      const bool checked = x < p.insideBegin || x >= p.insideEnd;
+                      const std::uint32_t upper = across(lines[0], c, checked),
+                                          middle = across(lines[1], c, checked);
+                      erase(outs[0][x], upper, middle);
+                      if (count == 2) erase(outs[1][x], middle, across(lines[2], c, checked));
+                  }
+              });
+}
+
+void portableErased(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin,
+                    int columnEnd, int rowBegin, int rowEnd) {
+    (d.texelTint != 0xffffffffu
+         ? portableErasedRows<true>
+         : portableErasedRows<false>)(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
 }
 
 // A picture only scaled (and moved), not mirrored left to right: every
@@ -643,16 +771,6 @@ SPAN_AVX2 void avx2MovedRowOrPair(const SpanDraw& d, const Moved& m, std::uint32
         // Every lane's taps inside the picture: plain loads.
         const bool inside = whole && x >= m.begin && x + 8 <= m.end;
         const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
-        if constexpr (kOp == SpanDraw::Op::OutReverse) {
-            // Erasing what is already transparent changes nothing.
-            const auto dest = [&](const std::uint32_t* at) SPAN_AVX2 {
-                return whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
-                             : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), inRow);
-            };
-            const __m256i both =
-                pair ? _mm256_or_si256(dest(row + x), dest(row + m.pairStride + x)) : dest(row + x);
-            if (_mm256_testz_si256(both, both)) continue;
-        }
         // Pixel k's left tap is column c + k, or c - k mirrored (loaded from c - 7 up).
         const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(m.first + std::int64_t{m.step} * x);
         const std::ptrdiff_t base = mirrored ? c - 7 : c;
@@ -746,6 +864,165 @@ SPAN_AVX2 void avx2MovedSpan(const SpanDraw& d, const Moved& m, std::uint32_t* r
         avx2MovedRowOrPair<kOp, kTinted, kMirrored, true>(d, m, row, from, to);
     else
         avx2MovedRowOrPair<kOp, kTinted, kMirrored, false>(d, m, row, from, to);
+}
+
+// Eight target pixels dest (lanes past inRow left alone) erased by the
+// samples' alphas a (0 .. 255, a 32-bit lane each): every channel times
+// 255 - a. No tests for a of 0 or 255: the multiply gives the same pixels,
+// and costs less than the branches would.
+SPAN_AVX2 inline void avx2EraseBy(__m256i a, __m256i dest, int* out, bool whole, __m256i inRow) {
+    const __m256i keep = _mm256_sub_epi32(_mm256_set1_epi32(255), a);
+    // Each pixel's factor in its four 16-bit channels, as unpacking its bytes lays them out.
+    const __m256i spreadLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0,
+                                               1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i spreadHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9,
+                                                8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i result = _mm256_packus_epi16(
+        mulUn8x16(_mm256_unpacklo_epi8(dest, zero), _mm256_shuffle_epi8(keep, spreadLow)),
+        mulUn8x16(_mm256_unpackhi_epi8(dest, zero), _mm256_shuffle_epi8(keep, spreadHigh)));
+    if (whole)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
+    else
+        _mm256_maskstore_epi32(out, inRow, result);
+}
+
+// What the erase kernel's groups share, worked out once for the draw.
+struct Avx2Erase {
+    ErasePlan p;
+    int width;
+    bool faded;
+    __m256i laneColumns, wxWords, wyWords, tintAlpha, opacity;
+};
+
+// The erase stamp's group of eight pixels x .. x + 7 in a row (or pair of
+// rows), whose target pixels are not all transparent: the lines' taps are
+// plain loads (reversed for a picture mirrored left to right), masked where
+// a tap lies outside the picture; taps all transparent change nothing.
+template <bool kTinted, bool kMirrored, bool kPair>
+SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Erase& e,
+                                                                    const std::uint32_t* const* lines,
+                                                                    std::uint32_t* const* outs, int x) {
+    const ErasePlan& p = e.p;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const int count = std::min(8, p.end - x);
+    const bool whole = count == 8;
+    const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+    int* const out = reinterpret_cast<int*>(outs[0] + x);
+    int* const pairOut = reinterpret_cast<int*>(outs[kPair ? 1 : 0] + x);
+    const auto dest = [&](const int* at) SPAN_AVX2 {
+        return whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                     : _mm256_maskload_epi32(at, inRow);
+    };
+    // Pixel k's left tap is column c + k, or c - k mirrored (loaded from c - 7 up).
+    const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(p.first + std::int64_t{p.step} * x);
+    const std::ptrdiff_t base = kMirrored ? c - 7 : c;
+    const bool inside = whole && x >= p.insideBegin && x + 8 <= p.insideEnd;
+    __m256i leftIn = inRow, rightIn = inRow;
+    if (!inside) {
+        const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(c)), e.laneColumns);
+        leftIn = _mm256_and_si256(inRow,
+                                  _mm256_and_si256(_mm256_cmpgt_epi32(columns, _mm256_set1_epi32(-1)),
+                                                   _mm256_cmpgt_epi32(_mm256_set1_epi32(e.width), columns)));
+        rightIn = _mm256_and_si256(
+            inRow, _mm256_and_si256(_mm256_cmpgt_epi32(columns, _mm256_set1_epi32(-2)),
+                                    _mm256_cmpgt_epi32(_mm256_set1_epi32(e.width - 1), columns)));
+        if (kMirrored) {
+            leftIn = _mm256_permutevar8x32_epi32(leftIn, reverse);
+            rightIn = _mm256_permutevar8x32_epi32(rightIn, reverse);
+        }
+    }
+    const auto load = [&](const std::uint32_t* line, std::ptrdiff_t offset, __m256i in) SPAN_AVX2 {
+        const int* at = reinterpret_cast<const int*>(line + base + offset);
+        const __m256i v =
+            inside ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, in);
+        return kMirrored ? _mm256_permutevar8x32_epi32(v, reverse) : v;
+    };
+    const __m256i l0 = load(lines[0], 0, leftIn), r0 = load(lines[0], 1, rightIn);
+    const __m256i l1 = load(lines[1], 0, leftIn), r1 = load(lines[1], 1, rightIn);
+    const __m256i l2 = kPair ? load(lines[2], 0, leftIn) : zero,
+                  r2 = kPair ? load(lines[2], 1, rightIn) : zero;
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(l0, r0), _mm256_or_si256(l1, r1)),
+                                        _mm256_or_si256(l2, r2));
+    if (_mm256_testz_si256(any, alphas)) return;
+    // A line's (left, right) alphas as two 16-bit words, across by (128 - wx, wx).
+    const auto across = [&](__m256i left, __m256i right) SPAN_AVX2 {
+        __m256i pairs = _mm256_or_si256(_mm256_srli_epi32(left, 24),
+                                        _mm256_srli_epi32(_mm256_and_si256(right, alphas), 8));
+        if constexpr (kTinted) pairs = mulUn8x16(pairs, e.tintAlpha);
+        return _mm256_madd_epi16(pairs, e.wxWords);
+    };
+    // Two lines' sums down by (128 - wy, wy): the samples' alphas.
+    const auto down = [&](__m256i upper, __m256i lower) SPAN_AVX2 {
+        const __m256i a = _mm256_srli_epi32(
+            _mm256_madd_epi16(_mm256_or_si256(upper, _mm256_slli_epi32(lower, 16)), e.wyWords), 14);
+        return e.faded ? mulUn8x16(a, e.opacity) : a;
+    };
+    const __m256i upper = across(l0, r0), middle = across(l1, r1);
+    avx2EraseBy(down(upper, middle), dest(out), out, whole, inRow);
+    if (kPair) avx2EraseBy(down(middle, across(l2, r2)), dest(pairOut), pairOut, whole, inRow);
+}
+
+// A row (or pair of rows) of the erase stamp, up to 64 groups at a time:
+// first, without a branch, which of them have a target pixel that is not
+// transparent (erasing what is transparent changes nothing); then those alone.
+template <bool kTinted, bool kMirrored, bool kPair>
+SPAN_AVX2 void avx2EraseLines(const Avx2Erase& e, const std::uint32_t* const* lines,
+                              std::uint32_t* const* outs) {
+    const int end = e.p.end;
+    const auto live = [&](int x, bool whole, __m256i in) SPAN_AVX2 {
+        const auto at = [&](const std::uint32_t* row) SPAN_AVX2 {
+            const int* p = reinterpret_cast<const int*>(row + x);
+            return whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+                         : _mm256_maskload_epi32(p, in);
+        };
+        const __m256i v = kPair ? _mm256_or_si256(at(outs[0]), at(outs[1])) : at(outs[0]);
+        return std::uint64_t{!_mm256_testz_si256(v, v)};
+    };
+    for (int from = e.p.begin; from < end; from += 64 * 8) {
+        const int to = std::min(end, from + 64 * 8);
+        std::uint64_t groups = 0;
+        int x = from, g = 0;
+        for (; x + 8 <= to; x += 8, ++g) groups |= live(x, true, _mm256_setzero_si256()) << g;
+        if (x < to)
+            groups |=
+                live(x, false,
+                     _mm256_cmpgt_epi32(_mm256_set1_epi32(to - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)))
+                << g;
+        for (; groups; groups &= groups - 1)
+            avx2EraseGroup<kTinted, kMirrored, kPair>(e, lines, outs, from + 8 * std::countr_zero(groups));
+    }
+}
+
+template <bool kTinted, bool kMirrored>
+SPAN_AVX2 void avx2ErasedRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin,
+                              int columnEnd, int rowBegin, int rowEnd) {
+    Avx2Erase e;
+    if (!erasePlan(d, columnBegin, columnEnd, rowBegin, rowEnd, e.p)) return;
+    e.width = d.width;
+    e.faded = d.opacity != 255;
+    e.laneColumns =
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(e.p.step));
+    e.wxWords = _mm256_set1_epi32(static_cast<int>((e.p.wx << 16) | (128 - e.p.wx)));
+    e.wyWords = _mm256_set1_epi32(static_cast<int>((e.p.wy << 16) | (128 - e.p.wy)));
+    e.tintAlpha = _mm256_set1_epi16(static_cast<short>(d.texelTint >> 24));
+    e.opacity = _mm256_set1_epi16(d.opacity);
+    eraseRows(d, e.p, target, targetStride,
+              [&](const std::uint32_t* const* lines, std::uint32_t* const* outs, int count) {
+                  (count == 2 ? avx2EraseLines<kTinted, kMirrored, true>
+                              : avx2EraseLines<kTinted, kMirrored, false>)(e, lines, outs);
+              });
+}
+
+void avx2Erased(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
+                int rowBegin, int rowEnd) {
+    const bool tinted = d.texelTint != 0xffffffffu, mirrored = d.xx < 0;
+    const Rows rows = tinted ? (mirrored ? avx2ErasedRows<true, true> : avx2ErasedRows<true, false>)
+                             : (mirrored ? avx2ErasedRows<false, true> : avx2ErasedRows<false, false>);
+    rows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
 }
 
 // A whole-pixel row OVER the target, eight texels at a time: transparent
@@ -1052,7 +1329,7 @@ struct Avx2Loops {
     static constexpr Blend plainBlend = avx2Blend<false>, tintedBlend = avx2Blend<true>;
     template <SpanDraw::Op kOp>
     static constexpr ScaledSpan scaledSpan = avx2ScaledSpan<kOp>;
-    static constexpr Rows movedRows = avx2MovedRows, turnedRows = avx2OtherRows;
+    static constexpr Rows movedRows = avx2MovedRows, erasedRows = avx2Erased, turnedRows = avx2OtherRows;
 };
 
 bool cpuHasAvx2() {
@@ -1085,7 +1362,8 @@ void kernelRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int 
         scaledRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd,
                    d.texelTint != 0xffffffffu ? K::tintedBlend : K::plainBlend, span);
     } else if (isMove(d)) {
-        K::movedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
+        (d.op == SpanDraw::Op::OutReverse ? K::erasedRows : K::movedRows)(
+            d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
     } else {
         K::turnedRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
     }
@@ -1097,7 +1375,8 @@ struct PortableLoops {
     static constexpr Blend plainBlend = portableBlend<false>, tintedBlend = portableBlend<true>;
     template <SpanDraw::Op kOp>
     static constexpr ScaledSpan scaledSpan = portableScaledSpan<kOp>;
-    static constexpr Rows movedRows = portableMovedRows, turnedRows = referenceRows;
+    static constexpr Rows movedRows = portableMovedRows, erasedRows = portableErased,
+                          turnedRows = referenceRows;
 };
 
 // Every kernel, the one place that knows which a build has and which this

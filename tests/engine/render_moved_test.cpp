@@ -213,6 +213,49 @@ TEST_F(RenderMoved, EveryThreadCountGivesTheSamePixels) {
     engine::setSpanKernel(best);
 }
 
+// An erase stroke as the spa draws one: a round brush stamped a pixel apart
+// (each at its own fraction of a pixel) along a slant and back over itself,
+// so that most of each stamp falls where the ones before left the photo
+// transparent; mirrored and faded stamps among them. Every kernel and thread
+// count gives pixman's pixels.
+TEST_F(RenderMoved, AnEraseStrokeGivesPixmansPixels) {
+    constexpr int kW = 160, kH = 120, kSide = 30;
+    std::mt19937 rng(29);
+    Pixels photo = randomPixels(rng, kW, kH);
+    for (std::size_t i = 0; i < photo.size(); ++i)
+        if (i % kW < 12) photo[i] = 0;  // a transparent margin
+    Pixels disc = randomPixels(rng, kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double r = std::hypot(x + 0.5 - kSide / 2.0, y + 0.5 - kSide / 2.0);
+            if (r > kSide / 2.0) disc[static_cast<std::size_t>(y) * kSide + x] = 0;
+            if (r < kSide / 2.0 - 2) disc[static_cast<std::size_t>(y) * kSide + x] |= 0xff000000u;
+        }
+    RefPtr<Texture> brush = textureOf(disc, kSide, kSide);
+    auto draw = [&](Canvas& c) {
+        for (int i = 0; i < 240; ++i) {
+            const float f = i < 160 ? i : 320 - i;  // out along the slant, and half way back
+            c.drawTexture(*brush, AffineTransform::translation(-20 + f * 0.83f, 5 + f * 0.55f),
+                          Color3B::white(), i % 37 == 5 ? 120 : 255, BlendFunc::erase(), i % 53 == 7,
+                          i % 41 == 3);
+        }
+    };
+    use(1, false);
+    const Pixels want = drawnOver(photo, kW, kH, draw);
+    EXPECT_NE(want, photo);
+    const engine::SpanKernel best = engine::spanKernel();
+    for (engine::SpanKernel kernel : {engine::SpanKernel::Portable, engine::SpanKernel::Avx2}) {
+        if (!engine::setSpanKernel(kernel)) continue;
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(testing::Message()
+                         << engine::spanKernelName(kernel) << ", " << threads << " threads");
+            use(threads, true);
+            EXPECT_EQ(drawnOver(photo, kW, kH, draw), want);
+        }
+    }
+    engine::setSpanKernel(best);
+}
+
 // A new render target, or one cleared to transparent, takes its first draw
 // as the samples themselves: pixman's pixels all the same, for pictures
 // moved, scaled or turned, tinted or faded, and for the draws after it,
@@ -231,8 +274,8 @@ TEST_F(RenderMoved, FirstDrawsIntoATransparentTargetArePixmans) {
     for (const AffineTransform& place : places)
         for (const Look& look : kLooks)
             for (int mode : {0, 1, 2})  // new, cleared, drawn in between
-                for (const BlendFunc blend :
-                     {BlendFunc::premultiplied(), BlendFunc{BlendFactor::OneMinusDstAlpha, BlendFactor::One}}) {
+                for (const BlendFunc blend : {BlendFunc::premultiplied(),
+                                              BlendFunc{BlendFactor::OneMinusDstAlpha, BlendFactor::One}}) {
                     SCOPED_TRACE(testing::Message() << "at " << place.tx << ", " << place.ty << ", opacity "
                                                     << int{look.opacity} << ", mode " << mode);
                     auto drawn = [&](bool span) {
@@ -242,7 +285,8 @@ TEST_F(RenderMoved, FirstDrawsIntoATransparentTargetArePixmans) {
                         if (mode == 1) canvas.clear({0, 0, 0, 0});
                         canvas.drawTexture(*picture, place, look.tint, look.opacity, blend);
                         if (mode == 2) canvas.flush();
-                        canvas.drawTexture(*picture, AffineTransform::translation(place.tx + 9.5f, place.ty + 3),
+                        canvas.drawTexture(*picture,
+                                           AffineTransform::translation(place.tx + 9.5f, place.ty + 3),
                                            look.tint, look.opacity, blend);
                         canvas.flush();
                         return pixelsOf(*target);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -167,6 +168,21 @@ int differences(const std::vector<std::uint32_t>& a, const std::vector<std::uint
     return n;
 }
 
+// The reference and every kernel that runs here composite d over base, within
+// box of a kTarget-wide target, as pixman did (want).
+void expectPixmans(const SpanDraw& d, const std::vector<std::uint32_t>& base,
+                   const std::vector<std::uint32_t>& want, const Box& box) {
+    std::vector<std::uint32_t> reference = base;
+    engine::compositeSpansScalar(d, reference.data(), kTarget, box.x0, box.x1, box.y0, box.y1);
+    ASSERT_EQ(differences(reference, want), 0) << "the reference";
+    for (SpanKernel kernel : kernelsThatRun()) {
+        KernelChoice chosen(kernel);
+        std::vector<std::uint32_t> got = base;
+        engine::compositeSpans(d, got.data(), kTarget, box.x0, box.x1, box.y0, box.y1);
+        ASSERT_EQ(differences(got, want), 0) << engine::spanKernelName(kernel);
+    }
+}
+
 TEST(RenderSpan, SamplePointsArePixmansForEveryPixel) {
     std::mt19937 rng(7);
     for (int i = 0; i < 200; ++i) {
@@ -302,15 +318,7 @@ void placedPicturesArePixmans(unsigned seed, bool scaled) {
                      << c.transform.matrix[1][1] << ", " << c.transform.matrix[1][2] << ", tint " << c.tint
                      << std::dec << ", op " << static_cast<int>(c.op) << ", opacity " << int{c.opacity}
                      << ", box " << box.x0 << ".." << box.x1 << " x " << box.y0 << ".." << box.y1);
-        std::vector<std::uint32_t> reference = base;
-        engine::compositeSpansScalar(d, reference.data(), kTarget, box.x0, box.x1, box.y0, box.y1);
-        ASSERT_EQ(differences(reference, want), 0) << "the reference";
-        for (SpanKernel kernel : kernelsThatRun()) {
-            KernelChoice chosen(kernel);
-            std::vector<std::uint32_t> got = base;
-            engine::compositeSpans(d, got.data(), kTarget, box.x0, box.x1, box.y0, box.y1);
-            ASSERT_EQ(differences(got, want), 0) << engine::spanKernelName(kernel);
-        }
+        ASSERT_NO_FATAL_FAILURE(expectPixmans(d, base, want, box));
         drawn += differences(want, base) > 0;
     }
     EXPECT_GT(drawn, scaled ? 300 : 400) << "a good part of the cases put something on the target";
@@ -323,6 +331,80 @@ TEST(RenderSpan, MovedPicturesArePixmansBitForBit) {
 
 TEST(RenderSpan, ScaledPicturesArePixmansBitForBit) {
     placedPicturesArePixmans(57, true);
+}
+
+// The erase stamp moved, which its own kernels take (the sample's alpha
+// alone): every column weight from 0 to 127, with row weights besides,
+// mirrored either way, tinted and faded, placed inside the target and across
+// each of its edges, over a target whose groups of eight are transparent
+// (some with one pixel that is not), partly transparent or opaque; over the
+// whole target and over a band starting at an odd row.
+TEST(RenderSpan, EraseStampsArePixmansAtEveryFraction) {
+    std::mt19937 rng(404);
+    constexpr int kW = 21, kH = 17;
+    // A disc's alphas (transparent corners, a soft rim, an opaque middle) over random colours.
+    std::vector<std::uint32_t> brush = randomPixels(rng, kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const double r = std::hypot(x + 0.5 - kW / 2.0, y + 0.5 - kH / 2.0);
+            const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(8.5 - r, 0.0, 1.0) * 255);
+            std::uint32_t& t = brush[static_cast<std::size_t>(y) * kW + x];
+            t = a == 0 ? 0
+                       : a << 24 | (((t >> 16) & 0xff) * a / 255) << 16 | (((t >> 8) & 0xff) * a / 255) << 8 |
+                             (t & 0xff) * a / 255;
+        }
+    std::vector<std::uint32_t> base = randomPixels(rng, kTarget * kTarget);
+    for (int y = 0; y < kTarget; ++y)
+        for (int x = 0; x < kTarget; ++x) {
+            std::uint32_t& p = base[static_cast<std::size_t>(y) * kTarget + x];
+            switch ((x / 8 + y / 3) % 3) {
+                case 0:
+                    p = x % 8 == (y * 5) % 11 ? p : 0;  // transparent, now and then but for one pixel
+                    break;
+                case 1:
+                    p = (p & 0x00ffffffu) | 0x40000000u;  // partly transparent
+                    break;
+                default:
+                    p |= 0xff000000u;
+            }
+        }
+    const int places[] = {-12, 0, 20, 40};
+    std::uniform_int_distribution<int> low(0, 0x1ff), byte(0, 255);
+    int drawn = 0;
+    for (int i = 0; i < 4 * 128; ++i) {
+        Case c{};
+        c.width = kW;
+        c.height = kH;
+        const bool flipX = i % 4 == 1 || i % 4 == 3, flipY = i % 4 >= 2;
+        c.transform.matrix[0][0] = flipX ? -pixman_fixed_1 : pixman_fixed_1;
+        c.transform.matrix[1][1] = flipY ? -pixman_fixed_1 : pixman_fixed_1;
+        c.transform.matrix[2][2] = pixman_fixed_1;
+        const auto offset = [&](pixman_fixed_t scale, int side, int at, int fraction) {
+            return static_cast<pixman_fixed_t>((scale > 0 ? 0 : std::int64_t{side} * pixman_fixed_1) -
+                                               std::int64_t{scale} * at + fraction);
+        };
+        const int wx = i % 128, wy = (i * 37 + i / 128 * 11) % 128;
+        c.transform.matrix[0][2] =
+            offset(c.transform.matrix[0][0], kW, places[i / 4 % 4], wx << 9 | low(rng));
+        c.transform.matrix[1][2] =
+            offset(c.transform.matrix[1][1], kH, places[i / 16 % 4], wy << 9 | low(rng));
+        c.op = SpanDraw::Op::OutReverse;
+        c.tinted = i % 5 == 0;
+        c.tint = c.tinted ? static_cast<std::uint32_t>(byte(rng)) << 24 | 0x000000u : 0xffffffffu;
+        c.opacity = i % 3 == 0 ? static_cast<std::uint8_t>(byte(rng)) : 255;
+        Box box;
+        if (i % 2) box.x0 = 3, box.x1 = 45, box.y0 = 5, box.y1 = 21;
+        std::vector<std::uint32_t> want = base;
+        throughPixman(c, brush, want, box);
+        const SpanDraw d = spanDraw(c, brush);
+        SCOPED_TRACE(testing::Message()
+                     << "stamp " << i << ": weights " << wx << ", " << wy << ", flips " << flipX << flipY
+                     << ", tint " << std::hex << c.tint << std::dec << ", opacity " << int{c.opacity}
+                     << ", box " << box.x0 << ".." << box.x1 << " x " << box.y0 << ".." << box.y1);
+        ASSERT_NO_FATAL_FAILURE(expectPixmans(d, base, want, box));
+        drawn += differences(want, base) > 0;
+    }
+    EXPECT_GT(drawn, 4 * 128 / 2) << "most stamps erase something";
 }
 
 TEST(RenderSpan, ColumnsAndRowsOutsideTheGivenOnesAreLeftAlone) {
