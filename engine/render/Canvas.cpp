@@ -243,6 +243,7 @@ void Canvas::flush() {
         lastDamage_ = region ? region->boxes() : std::vector<PixelBox>{{0, 0, w, h}};
         if (known) target_->setContentBounds(content);
         if (damage_) damage_->remember(l, w, h, target_->version_);
+        nextFilteredSampleRound();
     }
     l.clear();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/render/SpanCompositor.h"
 #include "engine/render/Texture.h"
@@ -25,7 +26,8 @@ struct Kept {
 struct Picture {
     std::uint64_t generation = 0;
     std::vector<Kept> kept;
-    std::vector<std::uint32_t> asked;  // weights asked for and not kept, oldest first
+    // Weights asked for and not kept, oldest first, with the round they were asked in.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> asked;
 };
 
 std::size_t bytesOf(const FilteredSamples& s) {
@@ -38,6 +40,7 @@ struct Cache {
     std::size_t budget = std::size_t{24} << 20;
     std::size_t bytes = 0;
     std::uint64_t uses = 0;
+    std::uint64_t round = 0;
 
     void drop(Picture& p) {
         for (const Kept& k : p.kept) bytes -= bytesOf(*k.samples);
@@ -108,12 +111,16 @@ std::shared_ptr<const FilteredSamples> filteredSamples(const Texture& texture, s
             k.lastUse = ++c.uses;
             return k.samples;
         }
-    const auto asked = std::find(p.asked.begin(), p.asked.end(), weights);
+    const auto asked =
+        std::find_if(p.asked.begin(), p.asked.end(), [&](const auto& a) { return a.first == weights; });
     if (asked == p.asked.end()) {
         if (p.asked.size() == kSightings) p.asked.erase(p.asked.begin());
-        p.asked.push_back(weights);
+        p.asked.emplace_back(weights, c.round);
         return nullptr;
     }
+    // Asked twice in one round is a picture drawn twice in one frame, which
+    // may be a target that changes every frame: only a later round makes samples.
+    if (asked->second == c.round) return nullptr;
     p.asked.erase(asked);
     std::shared_ptr<const FilteredSamples> samples = filter(texture, wx, wy);
     // Reading the pixels settles the texture, which changes nothing of its generation.
@@ -122,6 +129,12 @@ std::shared_ptr<const FilteredSamples> filteredSamples(const Texture& texture, s
     c.bytes += bytesOf(*samples);
     c.shrink();
     return samples;
+}
+
+void nextFilteredSampleRound() {
+    Cache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    ++c.round;
 }
 
 void setFilteredSampleBudget(std::size_t bytes) {

@@ -3,9 +3,10 @@
 // unturned and unscaled at the same fraction frame after frame (a scene laid
 // out at a scale leaves most of its pictures between pixels). Such a draw
 // takes the kept samples at a whole pixel: the same pixels, without the
-// filter. Samples are made the second time a picture is asked for at a
-// fraction with no change to it in between, kept while it stays unchanged,
-// within one budget for all pictures, the least recently used dropped first.
+// filter. Samples are made when a picture is asked for at a fraction in a
+// later round (a canvas's flush) than before, with no change to it in
+// between; they are kept while it stays unchanged, within one budget for all
+// pictures, the least recently used dropped first.
 // Internal to the renderer.
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +26,13 @@ struct FilteredSamples {
 
 // The samples of texture at the filter's weights (wx, wy) of its right and
 // lower taps (each 1 .. 127 of 128, or one of them 0): kept ones, or made now
-// when this was asked before with the texture unchanged since; null when
+// when this was asked in an earlier round with the texture unchanged since; null when
 // neither, or when the picture is too small to be worth it or too big for the budget.
 std::shared_ptr<const FilteredSamples> filteredSamples(const Texture& texture, std::uint32_t wx,
                                                        std::uint32_t wy);
+
+// Ends a round: every canvas flush that draws calls it.
+void nextFilteredSampleRound();
 
 // The bytes all pictures' samples may take together: 24 MiB unless set; 0 keeps none.
 void setFilteredSampleBudget(std::size_t bytes);

@@ -175,6 +175,20 @@ TEST_F(RenderSamples, WhatIsKeptStaysWithinTheBudgetLeastRecentlyUsedOutFirstAnd
     engine::AutoreleasePool::instance().drain();
     EXPECT_EQ(engine::filteredSampleBytes(), 0u);
 
+    // Drawn twice in one frame, as a target that changes every frame may be: not kept until a later frame.
+    RefPtr<Texture> d = textureOf(pixelsOf(*sheet.texture), kTexW, kTexH);
+    auto drawTwice = [&](Canvas& canvas) {
+        for (int i = 0; i < 2; ++i)
+            canvas.drawTexture(*d, AffineTransform::translation(5.5f, 6.5f), Color3B::white(), 255,
+                               BlendFunc::premultiplied());
+    };
+    const Pixels once = sheet.drawn(drawTwice);
+    EXPECT_EQ(engine::filteredSampleBytes(), 0u);
+    EXPECT_EQ(sheet.drawn(drawTwice), once);
+    EXPECT_EQ(engine::filteredSampleBytes(), kKeptBytes);
+    d = nullptr;
+    engine::AutoreleasePool::instance().drain();
+
     // Too big for half the budget: not kept at all.
     engine::setFilteredSampleBudget(kKeptBytes);
     twice(*a, 0.25f);
