@@ -361,9 +361,8 @@ std::vector<std::uint32_t> groupedTarget(std::mt19937& rng) {
 // The erase stamp moved, which its own kernels take (the sample's alpha
 // alone): every column weight from 0 to 127, with row weights besides,
 // mirrored either way, tinted and faded, placed inside the target and across
-// each of its edges, over a target whose groups of eight are transparent
-// (some with one pixel that is not), partly transparent or opaque; over the
-// whole target and over a band starting at an odd row.
+// each of its edges, over a target of every kind of group (groupedTarget);
+// over the whole target and over a band starting at an odd row.
 TEST(RenderSpan, EraseStampsArePixmansAtEveryFraction) {
     std::mt19937 rng(404);
     constexpr int kW = 21, kH = 17;
