@@ -289,6 +289,8 @@ bool Canvas::beginPass(Pass& pass, const Texture& texture, Color3B tint, std::ui
     pass.tint = tint;
     // Plain opacity is a mask after filtering, unless the picture is its own mask already.
     pass.multiplied = !(tint == Color3B::white()) || (pass.plan.selfMasked && opacity != 255);
+    // Only a multiplied pass reads the multiplier: a stroke's hundreds of plain stamps skip its rounding.
+    if (!pass.multiplied) return true;
     const double o = opacity / 255.0;
     pass.multiplier = {channel16(tint.r / 255.0 * o), channel16(tint.g / 255.0 * o),
                        channel16(tint.b / 255.0 * o), channel16(o)};

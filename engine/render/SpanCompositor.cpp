@@ -560,16 +560,18 @@ void scaledRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int 
     }
 }
 
-// A plain picture (untinted, opaque) drawn OVER at a whole pixel, not
-// mirrored: every pixel's sample is one texel, so a row is the picture's row
-// OVER the target's, as pixman's copy loop does it.
-bool isTexelOver(const SpanDraw& d) {
-    return d.op == SpanDraw::Op::Over && d.texelTint == 0xffffffffu && d.opacity == 255 && d.xy == 0 &&
-           d.yx == 0 && d.xx == 0x10000 && (d.yy == 0x10000 || d.yy == -0x10000) &&
-           ((d.x0 - 0x8000) & 0xffff) == 0 && ((d.y0 - 0x8000) & 0xffff) == 0;
+// A plain picture (untinted, opaque) drawn OVER or under the target at a
+// whole pixel, not mirrored: every pixel's sample is one texel, so a row is
+// the picture's row OVER the target's (or the target's OVER it), as pixman's
+// copy loop does it.
+bool isTexelDraw(const SpanDraw& d) {
+    return (d.op == SpanDraw::Op::Over || d.op == SpanDraw::Op::OverReverse) && d.texelTint == 0xffffffffu &&
+           d.opacity == 255 && d.xy == 0 && d.yx == 0 && d.xx == 0x10000 &&
+           (d.yy == 0x10000 || d.yy == -0x10000) && ((d.x0 - 0x8000) & 0xffff) == 0 &&
+           ((d.y0 - 0x8000) & 0xffff) == 0;
 }
 
-// count texels OVER the pixels at out.
+// count texels onto the pixels at out (OVER them, or under them).
 using TexelsOver = void (*)(const std::uint32_t* texels, std::uint32_t* out, int count);
 // count texels OVER the colour fill, into out (which is not read).
 using TexelsOverFill = void (*)(const std::uint32_t* texels, std::uint32_t* out, int count,
@@ -597,6 +599,14 @@ void portableTexelsOver(const std::uint32_t* texels, std::uint32_t* out, int cou
             out[x] = s;
         else if (s)
             out[x] = addSaturated(s, mulAlpha(out[x], 255 - (s >> 24)));
+    }
+}
+
+// The target's pixels OVER the texels: opaque pixels and transparent texels stay as they are.
+void portableTexelsUnder(const std::uint32_t* texels, std::uint32_t* out, int count) {
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t d = out[x];
+        if (d < 0xff000000u && texels[x]) out[x] = addSaturated(d, mulAlpha(texels[x], 255 - (d >> 24)));
     }
 }
 
@@ -1025,6 +1035,27 @@ void avx2Erased(const SpanDraw& d, std::uint32_t* target, int targetStride, int 
     rows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
 }
 
+// A whole-pixel row under the target (the target OVER the texels), eight at
+// a time: opaque groups of the target and transparent ones of texels change nothing.
+SPAN_AVX2 void avx2TexelsUnder(const std::uint32_t* texels, std::uint32_t* out, int count) {
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(out + x);
+        const __m256i d = _mm256_loadu_si256(at);
+        if (_mm256_testc_si256(d, alphas)) continue;
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + x));
+        if (_mm256_testz_si256(s, s)) continue;
+        _mm256_storeu_si256(at, avx2TexelsOnto(d, s));
+    }
+    if (x == count) return;
+    const __m256i in =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* at = reinterpret_cast<int*>(out + x);
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + x), in);
+    _mm256_maskstore_epi32(at, in, avx2TexelsOnto(_mm256_maskload_epi32(at, in), s));
+}
+
 // A whole-pixel row OVER the target, eight texels at a time: transparent
 // groups change nothing, opaque ones are copied.
 SPAN_AVX2 void avx2TexelsOver(const std::uint32_t* texels, std::uint32_t* out, int count) {
@@ -1325,7 +1356,7 @@ void avx2OtherRows(const SpanDraw& d, std::uint32_t* target, int targetStride, i
 }
 
 struct Avx2Loops {
-    static constexpr TexelsOver texelsOver = avx2TexelsOver;
+    static constexpr TexelsOver texelsOver = avx2TexelsOver, texelsUnder = avx2TexelsUnder;
     static constexpr Blend plainBlend = avx2Blend<false>, tintedBlend = avx2Blend<true>;
     template <SpanDraw::Op kOp>
     static constexpr ScaledSpan scaledSpan = avx2ScaledSpan<kOp>;
@@ -1352,10 +1383,12 @@ void referenceRows(const SpanDraw& d, std::uint32_t* target, int targetStride, i
 template <class K>
 void kernelRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
                 int rowBegin, int rowEnd) {
-    if (isTexelOver(d)) {
+    if (isTexelDraw(d)) {
         // OVER pixels known to be transparent is the texels themselves.
-        texelRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd,
-                  d.ontoTransparent ? copyTexels : K::texelsOver);
+        const TexelsOver over = d.op == SpanDraw::Op::OverReverse ? K::texelsUnder
+                                : d.ontoTransparent               ? copyTexels
+                                                                  : K::texelsOver;
+        texelRows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd, over);
     } else if (isScale(d)) {
         const ScaledSpan span =
             forOp(d.op, [](auto op) -> ScaledSpan { return K::template scaledSpan<op.value>; });
@@ -1371,7 +1404,7 @@ void kernelRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int 
 
 // The portable kernel: its own loops, the rest by the reference.
 struct PortableLoops {
-    static constexpr TexelsOver texelsOver = portableTexelsOver;
+    static constexpr TexelsOver texelsOver = portableTexelsOver, texelsUnder = portableTexelsUnder;
     static constexpr Blend plainBlend = portableBlend<false>, tintedBlend = portableBlend<true>;
     template <SpanDraw::Op kOp>
     static constexpr ScaledSpan scaledSpan = portableScaledSpan<kOp>;
@@ -1502,7 +1535,7 @@ void compositeSpansOntoFill(const SpanDraw& draw, std::uint32_t fill, std::uint3
         std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * targetStride;
         std::fill(row + begin, row + end, fill);
     };
-    if (!isTexelOver(draw)) {
+    if (draw.op != SpanDraw::Op::Over || !isTexelDraw(draw)) {
         for (int y = rowBegin; y < rowEnd; ++y) fillRow(y, columnBegin, columnEnd);
         k.rows(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
         return;

@@ -333,12 +333,36 @@ TEST(RenderSpan, ScaledPicturesArePixmansBitForBit) {
     placedPicturesArePixmans(57, true);
 }
 
+// A target whose groups of eight are transparent (some with one pixel that
+// is not), partly transparent, opaque (some with one pixel that is not) or random.
+std::vector<std::uint32_t> groupedTarget(std::mt19937& rng) {
+    std::vector<std::uint32_t> base = randomPixels(rng, kTarget * kTarget);
+    for (int y = 0; y < kTarget; ++y)
+        for (int x = 0; x < kTarget; ++x) {
+            std::uint32_t& p = base[static_cast<std::size_t>(y) * kTarget + x];
+            const bool odd = x % 8 == (y * 5) % 11;
+            switch ((x / 8 + y / 3) % 4) {
+                case 0:
+                    p = odd ? p : 0;  // transparent, now and then but for one pixel
+                    break;
+                case 1:
+                    p = (p & 0x00ffffffu) | 0x40000000u;  // partly transparent
+                    break;
+                case 2:
+                    p = odd ? p & 0x7fffffffu : p | 0xff000000u;  // opaque, now and then but for one pixel
+                    break;
+                default:
+                    break;
+            }
+        }
+    return base;
+}
+
 // The erase stamp moved, which its own kernels take (the sample's alpha
 // alone): every column weight from 0 to 127, with row weights besides,
 // mirrored either way, tinted and faded, placed inside the target and across
-// each of its edges, over a target whose groups of eight are transparent
-// (some with one pixel that is not), partly transparent or opaque; over the
-// whole target and over a band starting at an odd row.
+// each of its edges, over a target of every kind of group (groupedTarget);
+// over the whole target and over a band starting at an odd row.
 TEST(RenderSpan, EraseStampsArePixmansAtEveryFraction) {
     std::mt19937 rng(404);
     constexpr int kW = 21, kH = 17;
@@ -353,21 +377,7 @@ TEST(RenderSpan, EraseStampsArePixmansAtEveryFraction) {
                        : a << 24 | (((t >> 16) & 0xff) * a / 255) << 16 | (((t >> 8) & 0xff) * a / 255) << 8 |
                              (t & 0xff) * a / 255;
         }
-    std::vector<std::uint32_t> base = randomPixels(rng, kTarget * kTarget);
-    for (int y = 0; y < kTarget; ++y)
-        for (int x = 0; x < kTarget; ++x) {
-            std::uint32_t& p = base[static_cast<std::size_t>(y) * kTarget + x];
-            switch ((x / 8 + y / 3) % 3) {
-                case 0:
-                    p = x % 8 == (y * 5) % 11 ? p : 0;  // transparent, now and then but for one pixel
-                    break;
-                case 1:
-                    p = (p & 0x00ffffffu) | 0x40000000u;  // partly transparent
-                    break;
-                default:
-                    p |= 0xff000000u;
-            }
-        }
+    const std::vector<std::uint32_t> base = groupedTarget(rng);
     const int places[] = {-12, 0, 20, 40};
     std::uniform_int_distribution<int> low(0, 0x1ff), byte(0, 255);
     int drawn = 0;
@@ -405,6 +415,53 @@ TEST(RenderSpan, EraseStampsArePixmansAtEveryFraction) {
         drawn += differences(want, base) > 0;
     }
     EXPECT_GT(drawn, 4 * 128 / 2) << "most stamps erase something";
+}
+
+// A plain picture at a whole pixel drawn under the target (the overlay) or
+// OVER it, which take rows of texels: over every kind of target group, the
+// picture with transparent and opaque groups of its own, placed inside and
+// across each edge, rows upside down or not, widths that leave a partial
+// group, over the whole target and over a band.
+TEST(RenderSpan, WholePixelPicturesUnderAndOverTheTargetArePixmans) {
+    std::mt19937 rng(29);
+    const std::vector<std::uint32_t> base = groupedTarget(rng);
+    const int places[] = {-9, 0, 13, 30};
+    std::uniform_int_distribution<int> coin(0, 1);
+    int drawn = 0;
+    for (int i = 0; i < 2 * 2 * 4 * 4 * 3; ++i) {
+        Case c{};
+        c.width = (i / 64 + 1) * 13;  // 13, 26, 39
+        c.height = 19;
+        const bool flipY = i % 2;
+        c.transform.matrix[0][0] = pixman_fixed_1;
+        c.transform.matrix[1][1] = flipY ? -pixman_fixed_1 : pixman_fixed_1;
+        c.transform.matrix[2][2] = pixman_fixed_1;
+        const int atX = places[i / 4 % 4], atY = places[i / 16 % 4];
+        c.transform.matrix[0][2] = -atX * pixman_fixed_1;
+        c.transform.matrix[1][2] = flipY ? (c.height + atY) * pixman_fixed_1 : -atY * pixman_fixed_1;
+        c.op = i / 2 % 2 ? SpanDraw::Op::Over : SpanDraw::Op::OverReverse;
+        c.tint = 0xffffffffu;
+        c.opacity = 255;
+        std::vector<std::uint32_t> picture = randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                std::uint32_t& t = picture[static_cast<std::size_t>(y) * c.width + x];
+                if ((x / 8 + y) % 3 == 0) t = 0;
+                if ((x / 8 + y) % 3 == 1 && coin(rng)) t |= 0xff000000u;  // opaque, colours within alpha
+            }
+        Box box;
+        if (i % 3 == 0) box.x0 = 5, box.x1 = 44, box.y0 = 7, box.y1 = 23;
+        std::vector<std::uint32_t> want = base;
+        throughPixman(c, picture, want, box);
+        const SpanDraw d = spanDraw(c, picture);
+        SCOPED_TRACE(testing::Message()
+                     << "draw " << i << ": " << c.width << " wide at " << atX << ", " << atY << ", flipped "
+                     << flipY << ", op " << static_cast<int>(c.op) << ", box " << box.x0 << ".." << box.x1
+                     << " x " << box.y0 << ".." << box.y1);
+        ASSERT_NO_FATAL_FAILURE(expectPixmans(d, base, want, box));
+        drawn += differences(want, base) > 0;
+    }
+    EXPECT_GT(drawn, 2 * 2 * 4 * 4 * 3 / 2) << "most draws change the target";
 }
 
 TEST(RenderSpan, ColumnsAndRowsOutsideTheGivenOnesAreLeftAlone) {
