@@ -138,9 +138,7 @@ TEST_F(RenderMoved, APictureDrawnOntoAClearGivesThePixelsOfTheClearThenTheDraw) 
                 };
                 use(1, false);
                 const Pixels want = drawnOver(background, w, h, draw);
-                const engine::SpanKernel best = engine::spanKernel();
-                for (engine::SpanKernel kernel : {engine::SpanKernel::Portable, engine::SpanKernel::Avx2}) {
-                    if (!engine::setSpanKernel(kernel)) continue;
+                forEachSpanKernel([&](engine::SpanKernel kernel) {
                     for (int threads : {1, 2, 3, 8}) {
                         SCOPED_TRACE(testing::Message()
                                      << w << " x " << h << " frame, clear " << clear.r << " " << clear.g
@@ -151,8 +149,7 @@ TEST_F(RenderMoved, APictureDrawnOntoAClearGivesThePixelsOfTheClearThenTheDraw) 
                         use(threads, true);
                         EXPECT_EQ(drawnOver(background, w, h, draw), want);
                     }
-                }
-                engine::setSpanKernel(best);
+                });
             }
     }
 }
@@ -197,9 +194,7 @@ TEST_F(RenderMoved, EveryThreadCountGivesTheSamePixels) {
     use(1, false);
     const Pixels want = drawnOver(background, kW, kH, draw);
     EXPECT_NE(want, background);
-    const engine::SpanKernel best = engine::spanKernel();
-    for (engine::SpanKernel kernel : {engine::SpanKernel::Portable, engine::SpanKernel::Avx2}) {
-        if (!engine::setSpanKernel(kernel)) continue;
+    forEachSpanKernel([&](engine::SpanKernel kernel) {
         for (auto [threads, span] : {std::pair{1, true}, {2, true}, {3, true}, {8, true}, {8, false}}) {
             SCOPED_TRACE(testing::Message() << engine::spanKernelName(kernel) << ", " << threads
                                             << " threads, span compositor " << span);
@@ -209,8 +204,7 @@ TEST_F(RenderMoved, EveryThreadCountGivesTheSamePixels) {
             for (std::size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
             EXPECT_EQ(differ, 0u);
         }
-    }
-    engine::setSpanKernel(best);
+    });
 }
 
 // An erase stroke as the spa draws one: a round brush stamped a pixel apart
@@ -243,17 +237,14 @@ TEST_F(RenderMoved, AnEraseStrokeGivesPixmansPixels) {
     use(1, false);
     const Pixels want = drawnOver(photo, kW, kH, draw);
     EXPECT_NE(want, photo);
-    const engine::SpanKernel best = engine::spanKernel();
-    for (engine::SpanKernel kernel : {engine::SpanKernel::Portable, engine::SpanKernel::Avx2}) {
-        if (!engine::setSpanKernel(kernel)) continue;
+    forEachSpanKernel([&](engine::SpanKernel kernel) {
         for (int threads : {1, 3, 8}) {
             SCOPED_TRACE(testing::Message()
                          << engine::spanKernelName(kernel) << ", " << threads << " threads");
             use(threads, true);
             EXPECT_EQ(drawnOver(photo, kW, kH, draw), want);
         }
-    }
-    engine::setSpanKernel(best);
+    });
 }
 
 // A new render target, or one cleared to transparent, takes its first draw

@@ -95,6 +95,15 @@ struct RendererTest : ::testing::Test {
     }
 };
 
+// fn(kernel) with each span kernel this CPU runs in use, the one in use before put back after.
+template <class F>
+void forEachSpanKernel(F&& fn) {
+    const engine::SpanKernel before = engine::spanKernel();
+    for (engine::SpanKernel kernel : {engine::SpanKernel::Portable, engine::SpanKernel::Avx2})
+        if (engine::setSpanKernel(kernel)) fn(kernel);
+    engine::setSpanKernel(before);
+}
+
 // Every GL blend factor.
 inline const std::vector<BlendFactor> kFactors = {
     BlendFactor::Zero,     BlendFactor::One,

@@ -176,7 +176,6 @@ TEST_F(RenderTriangles, AnUnturnedQuadsTwoTrianglesAreOneDrawWithTheSamePixels) 
         {{1, 0, 0, 1, 33.5f, 26.25f}, true},
         {{0.96f, 0.28f, -0.28f, 0.96f, 14, 6}, false},
     };
-    const engine::SpanKernel best = engine::spanKernel();
     for (const auto& c : cases)
         for (bool otherDiagonal : {false, true})
             for (auto [tint, opacity] : {std::pair{Color3B::white(), std::uint8_t{255}},
@@ -198,12 +197,10 @@ TEST_F(RenderTriangles, AnUnturnedQuadsTwoTrianglesAreOneDrawWithTheSamePixels) 
                 use(1, false);
                 const Pixels pixman = sheet.drawn(draw);
                 EXPECT_NE(pixman, sheet.background);
-                for (engine::SpanKernel kernel : {engine::SpanKernel::Portable, engine::SpanKernel::Avx2}) {
-                    if (!engine::setSpanKernel(kernel)) continue;
+                forEachSpanKernel([&](engine::SpanKernel kernel) {
                     use(1, true);
                     EXPECT_EQ(sheet.drawn(draw), pixman) << engine::spanKernelName(kernel);
-                }
-                engine::setSpanKernel(best);
+                });
             }
 }
 
