@@ -70,9 +70,7 @@ std::uint32_t argbOf(const pixman_color_t& c) {  // as pixman turns a solid colo
 // fraction are kept, the draw takes them at a whole pixel instead. Every
 // operator works on the sample alone, so the pixels are the same.
 void drawFromSamples(DrawList& list, const Texture& picture, SpanDraw& s) {
-    const bool moved = s.xy == 0 && s.yx == 0 && (s.xx == 0x10000 || s.xx == -0x10000) &&
-                       (s.yy == 0x10000 || s.yy == -0x10000);
-    if (!moved || s.texelTint != 0xffffffffu) return;
+    if (!isMove(s) || s.texelTint != 0xffffffffu) return;
     // Each row and column samples at tap (x << 16 or -(x << 16)) + x0 - 0x8000.
     const std::int64_t sx = s.x0 - 0x8000, sy = s.y0 - 0x8000;
     const auto wx = static_cast<std::uint32_t>(sx >> 9) & 0x7f, wy = static_cast<std::uint32_t>(sy >> 9) & 0x7f;
@@ -84,7 +82,6 @@ void drawFromSamples(DrawList& list, const Texture& picture, SpanDraw& s) {
     s.bits = samples->pixels.data();
     s.width = s.stride = samples->width;
     s.height = samples->height;
-    s.quads = nullptr;
     list.samples.push_back(std::move(samples));
 }
 
@@ -513,15 +510,15 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
     s.width = src.width;
     s.height = src.height;
     s.stride = src.stride;
-    // Small pictures get their taps grouped in fours once, for plain loads.
+    if (c.path == DrawCommand::Path::Span) drawFromSamples(l, *source, s);
+    // Small pictures drawn from their own texels get their taps grouped in fours once, for plain loads.
     constexpr long kMostGroups = 1L << 16;
-    if (c.path == DrawCommand::Path::Span &&
+    if (c.path == DrawCommand::Path::Span && s.bits == src.bits &&
         static_cast<long>(src.width + 1) * (src.height + 1) <= kMostGroups) {
         DrawSource& shared = l.sources[static_cast<std::size_t>(c.source)];
         if (!shared.quads) shared.quads = source->spanQuads();
         s.quads = shared.quads->data();
     }
-    if (c.path == DrawCommand::Path::Span) drawFromSamples(l, *source, s);
     if (clip) {
         if (joinedIntoRectangle(l, c, *clip)) return;
         c.triangle = static_cast<int>(l.triangles.size());

@@ -16,6 +16,11 @@
 
 namespace engine {
 
+bool isMove(const SpanDraw& d) {
+    return d.xy == 0 && d.yx == 0 && (d.xx == 0x10000 || d.xx == -0x10000) &&
+           (d.yy == 0x10000 || d.yy == -0x10000);
+}
+
 namespace {
 
 // pixman's rounding of a times b over 255, per 8-bit channel.
@@ -170,11 +175,6 @@ struct Moved {
     // weights. Each row of taps summed across serves both rows it is in.
     std::ptrdiff_t pairStride = 0;
 };
-
-bool isMove(const SpanDraw& d) {
-    return d.xy == 0 && d.yx == 0 && (d.xx == 0x10000 || d.xx == -0x10000) &&
-           (d.yy == 0x10000 || d.yy == -0x10000);
-}
 
 // The two rows of taps for sample row sy; false when neither lies inside the picture.
 bool movedTaps(const SpanDraw& d, std::int64_t sy, Moved& m) {

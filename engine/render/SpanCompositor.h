@@ -49,6 +49,10 @@ struct SpanDraw {
 // 0 outside the picture: (width + 1) x (height + 1) groups of four, row by row.
 std::vector<std::uint32_t> buildSpanQuads(const std::uint32_t* bits, int width, int height, int stride);
 
+// A picture only moved (mirrors too): every pixel samples it at the same
+// fraction of a texel.
+bool isMove(const SpanDraw& draw);
+
 // Sets the sample points from pixman's 16.16 affine matrix (target to
 // picture): its point for a pixel's centre, with the half-pixel rounding folded in.
 void setSpanTransform(SpanDraw& draw, const std::int32_t (&matrix)[3][3]);
