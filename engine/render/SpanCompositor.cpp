@@ -584,11 +584,19 @@ const std::uint32_t* texelsOf(const SpanDraw& d, const RowSpan& r) {
 
 void texelRows(const SpanDraw& d, std::uint32_t* target, int targetStride, int columnBegin, int columnEnd,
                int rowBegin, int rowEnd, TexelsOver over) {
+    // Unturned, every row takes the same columns: only which row of texels moves.
+    RowSpan r{};
+    bool started = false;
     for (int y = rowBegin; y < rowEnd; ++y) {
-        const RowSpan r = footprint(d, y, columnBegin, columnEnd);
-        if (r.begin < r.end)
-            over(texelsOf(d, r), target + static_cast<std::ptrdiff_t>(y) * targetStride + r.begin,
-                 r.end - r.begin);
+        if (!started) {
+            r = footprint(d, y, columnBegin, columnEnd);
+            if (r.begin >= r.end) continue;
+            started = true;
+        } else {
+            r.sy = static_cast<std::int64_t>(d.yy) * y + d.y0 - 0x8000;
+            if (r.sy < 0 || r.sy >= std::int64_t{d.height} << 16) continue;
+        }
+        over(texelsOf(d, r), target + static_cast<std::ptrdiff_t>(y) * targetStride + r.begin, r.end - r.begin);
     }
 }
 
@@ -1035,48 +1043,57 @@ void avx2Erased(const SpanDraw& d, std::uint32_t* target, int targetStride, int 
     rows(d, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
 }
 
+// A whole-pixel row of count pixels at out, eight at a time by eight(x),
+// which gives pixels x .. x + 7 from the texels and the target's pixels as
+// they were. The last eight are worked out before the others are stored
+// and stored after them, over some pixels already done with the same
+// values: no masked store, slow on some CPUs. Under eight, short(mask).
+template <class Eight, class Short>
+SPAN_AVX2 __attribute__((always_inline)) inline void avx2Texels(std::uint32_t* out, int count, Eight&& eight,
+                                                                 Short&& shortRow) {
+    if (count < 8) {
+        if (count > 0)
+            shortRow(_mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+        return;
+    }
+    const __m256i last = eight(count - 8);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight(x));
+    if (x < count) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count - 8), last);
+}
+
 // A whole-pixel row under the target (the target OVER the texels), eight at
 // a time: opaque groups of the target and transparent ones of texels change nothing.
 SPAN_AVX2 void avx2TexelsUnder(const std::uint32_t* texels, std::uint32_t* out, int count) {
     const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    int x = 0;
-    for (; x + 8 <= count; x += 8) {
-        auto* at = reinterpret_cast<__m256i*>(out + x);
-        const __m256i d = _mm256_loadu_si256(at);
-        if (_mm256_testc_si256(d, alphas)) continue;
+    const auto under = [&](int x) SPAN_AVX2 {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+        if (_mm256_testc_si256(d, alphas)) return d;
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + x));
-        if (_mm256_testz_si256(s, s)) continue;
-        _mm256_storeu_si256(at, avx2TexelsOnto(d, s));
-    }
-    if (x == count) return;
-    const __m256i in =
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    int* at = reinterpret_cast<int*>(out + x);
-    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + x), in);
-    _mm256_maskstore_epi32(at, in, avx2TexelsOnto(_mm256_maskload_epi32(at, in), s));
+        return _mm256_testz_si256(s, s) ? d : avx2TexelsOnto(d, s);
+    };
+    avx2Texels(out, count, under, [&](__m256i in) SPAN_AVX2 {
+        int* at = reinterpret_cast<int*>(out);
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels), in);
+        _mm256_maskstore_epi32(at, in, avx2TexelsOnto(_mm256_maskload_epi32(at, in), s));
+    });
 }
 
 // A whole-pixel row OVER the target, eight texels at a time: transparent
 // groups change nothing, opaque ones are copied.
 SPAN_AVX2 void avx2TexelsOver(const std::uint32_t* texels, std::uint32_t* out, int count) {
     const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    int x = 0;
-    for (; x + 8 <= count; x += 8) {
+    const auto over = [&](int x) SPAN_AVX2 {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + x));
-        if (_mm256_testz_si256(s, s)) continue;
-        auto* at = reinterpret_cast<__m256i*>(out + x);
-        if (_mm256_testc_si256(s, alphas)) {
-            _mm256_storeu_si256(at, s);
-            continue;
-        }
-        _mm256_storeu_si256(at, avx2TexelsOnto(s, _mm256_loadu_si256(at)));
-    }
-    if (x == count) return;
-    const __m256i in =
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + x), in);
-    int* at = reinterpret_cast<int*>(out + x);
-    _mm256_maskstore_epi32(at, in, avx2TexelsOnto(s, _mm256_maskload_epi32(at, in)));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+        if (_mm256_testz_si256(s, s)) return d;
+        return _mm256_testc_si256(s, alphas) ? s : avx2TexelsOnto(s, d);
+    };
+    avx2Texels(out, count, over, [&](__m256i in) SPAN_AVX2 {
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels), in);
+        int* at = reinterpret_cast<int*>(out);
+        _mm256_maskstore_epi32(at, in, avx2TexelsOnto(s, _mm256_maskload_epi32(at, in)));
+    });
 }
 
 SPAN_AVX2 void avx2TexelsOverFill(const std::uint32_t* texels, std::uint32_t* out, int count,
@@ -1090,15 +1107,13 @@ SPAN_AVX2 void avx2TexelsOverFill(const std::uint32_t* texels, std::uint32_t* ou
         const __m256i fH = mulUn8x16(fill16, _mm256_sub_epi16(full, alphaOf(_mm256_unpackhi_epi8(s, zero))));
         return _mm256_adds_epu8(s, _mm256_packus_epi16(fL, fH));
     };
-    int x = 0;
-    for (; x + 8 <= count; x += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                            over(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + x))));
-    if (x == count) return;
-    const __m256i in =
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + x), in,
-                           over(_mm256_maskload_epi32(reinterpret_cast<const int*>(texels + x), in)));
+    avx2Texels(
+        out, count,
+        [&](int x) SPAN_AVX2 { return over(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + x))); },
+        [&](__m256i in) SPAN_AVX2 {
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out), in,
+                                   over(_mm256_maskload_epi32(reinterpret_cast<const int*>(texels), in)));
+        });
 }
 
 template <bool kTinted>
@@ -1540,9 +1555,17 @@ void compositeSpansOntoFill(const SpanDraw& draw, std::uint32_t fill, std::uint3
         k.rows(draw, target, targetStride, columnBegin, columnEnd, rowBegin, rowEnd);
         return;
     }
+    // Unturned, every row the picture meets takes the same columns.
+    RowSpan r{};
+    bool started = false;
     for (int y = rowBegin; y < rowEnd; ++y) {
-        const RowSpan r = footprint(draw, y, columnBegin, columnEnd);
-        if (r.begin >= r.end) {
+        if (!started) {
+            r = footprint(draw, y, columnBegin, columnEnd);
+            started = r.begin < r.end;
+        } else {
+            r.sy = static_cast<std::int64_t>(draw.yy) * y + draw.y0 - 0x8000;
+        }
+        if (!started || r.sy < 0 || r.sy >= std::int64_t{draw.height} << 16) {
             fillRow(y, columnBegin, columnEnd);
             continue;
         }

@@ -464,6 +464,53 @@ TEST(RenderSpan, WholePixelPicturesUnderAndOverTheTargetArePixmans) {
     EXPECT_GT(drawn, 2 * 2 * 4 * 4 * 3 / 2) << "most draws change the target";
 }
 
+// A frame's clear and its first picture in one pass: the pixels of the fill
+// followed by the draw, for the fills a frame starts from and any other,
+// pictures of widths that leave every partial group, across each edge.
+TEST(RenderSpan, APictureOntoAFillIsTheFillThenThePicture) {
+    std::mt19937 rng(31);
+    const std::uint32_t fills[] = {0, 0xff000000u, 0x80402010u};
+    const int places[] = {-9, 0, 13, 30};
+    int drawn = 0;
+    for (int width = 1; width <= 19; width += 3)
+        for (int i = 0; i < 2 * 4 * 4; ++i) {
+            Case c{};
+            c.width = width;
+            c.height = 11;
+            const bool flipY = i % 2;
+            c.transform.matrix[0][0] = pixman_fixed_1;
+            c.transform.matrix[1][1] = flipY ? -pixman_fixed_1 : pixman_fixed_1;
+            c.transform.matrix[2][2] = pixman_fixed_1;
+            const int atX = places[i / 2 % 4], atY = places[i / 8 % 4];
+            c.transform.matrix[0][2] = -atX * pixman_fixed_1;
+            c.transform.matrix[1][2] = flipY ? (c.height + atY) * pixman_fixed_1 : -atY * pixman_fixed_1;
+            c.op = SpanDraw::Op::Over;
+            c.tint = 0xffffffffu;
+            c.opacity = 255;
+            const std::vector<std::uint32_t> picture =
+                randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
+            const SpanDraw d = spanDraw(c, picture);
+            const std::uint32_t fill = fills[i % 3];
+            Box box;
+            if (i % 3 == 1) box.x0 = 4, box.y0 = 6, box.x1 = 43, box.y1 = 40;
+            std::vector<std::uint32_t> want = randomPixels(rng, kTarget * kTarget);
+            const std::vector<std::uint32_t> base = want;
+            for (int y = box.y0; y < box.y1; ++y)
+                std::fill_n(want.begin() + y * kTarget + box.x0, box.x1 - box.x0, fill);
+            engine::compositeSpansScalar(d, want.data(), kTarget, box.x0, box.x1, box.y0, box.y1);
+            for (SpanKernel kernel : kernelsThatRun()) {
+                KernelChoice chosen(kernel);
+                std::vector<std::uint32_t> got = base;
+                engine::compositeSpansOntoFill(d, fill, got.data(), kTarget, box.x0, box.x1, box.y0, box.y1);
+                ASSERT_EQ(differences(got, want), 0)
+                    << engine::spanKernelName(kernel) << ": " << width << " wide at " << atX << ", " << atY
+                    << ", flipped " << flipY << ", fill " << std::hex << fill;
+            }
+            drawn += differences(want, base) > 0;
+        }
+    EXPECT_GT(drawn, 0);
+}
+
 TEST(RenderSpan, ColumnsAndRowsOutsideTheGivenOnesAreLeftAlone) {
     std::mt19937 rng(99);
     const Case c = [&] {
