@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <numeric>
 
 #include "engine/render/Texture.h"
 #include "engine/render/WorkerPool.h"
@@ -15,8 +14,10 @@ namespace {
 
 // Bands of 16 rows: thin enough for eight threads to share a frame whose
 // work sits in a few hundred rows, thick enough that pixman's set-up per
-// call stays small beside the pixels.
-constexpr int kBandRows = 16;
+// call stays small beside the pixels. On one thread nothing is shared: bands
+// of 32 rows set each command up half as often, their rows of the target
+// still held in the core's cache from one command to the next.
+constexpr int kBandRows = 16, kOneThreadBandRows = 32;
 // Below this many pixels' work a flush runs on the calling thread.
 constexpr double kPoolWork = 40000;
 
@@ -24,8 +25,8 @@ constexpr double kPoolWork = 40000;
 // pixels, since an image's transform is set per draw.
 class Worker {
 public:
-    Worker(const DrawList& list, std::uint32_t* target, int width, int height)
-        : list_(list), pictures_(list.sources.size(), nullptr), width_(width) {
+    Worker(const DrawList& list, std::uint32_t* target, int width, int height, int bandRows)
+        : list_(list), pictures_(list.sources.size(), nullptr), width_(width), bandRows_(bandRows) {
         target_ = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, width, height, target, width * 4);
     }
     ~Worker() {
@@ -63,8 +64,8 @@ public:
     // A band-sized picture for the filtered source of an equation draw.
     pixman_image_t* scratch() {
         if (!scratch_) {
-            scratchBits_.resize(static_cast<std::size_t>(width_) * kBandRows);
-            scratch_ = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, width_, kBandRows,
+            scratchBits_.resize(static_cast<std::size_t>(width_) * bandRows_);
+            scratch_ = pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, width_, bandRows_,
                                                          scratchBits_.data(), width_ * 4);
         }
         return scratch_;
@@ -80,7 +81,7 @@ private:
     pixman_image_t* scratch_ = nullptr;
     std::vector<std::uint32_t> scratchBits_;
     std::vector<pixman_box32_t> boxes_;  // a triangle's runs, row by row
-    int width_;
+    int width_, bandRows_;
 };
 
 inline std::uint32_t channel(std::uint32_t p, int c) {
@@ -261,6 +262,27 @@ void DrawList::execute(std::uint32_t* target, int width, int height, const std::
     if (commands.empty() || !target) return;
     const std::vector<PixelBox> whole{{0, 0, width, height}};
     const std::vector<PixelBox>& boxes = region ? *region : whole;
+    // fn(box, command, y0, y1, perRow) for each command meeting a box, in
+    // rows [y0, y1) of it, perRow the work of each of them.
+    const auto meetings = [&](auto&& fn) {
+        for (int k = 0; k < static_cast<int>(boxes.size()); ++k) {
+            const PixelBox& box = boxes[static_cast<std::size_t>(k)];
+            if (box.empty()) continue;
+            for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
+                const DrawCommand& c = commands[static_cast<std::size_t>(i)];
+                if (c.y1 <= c.y0 || c.x1 <= c.x0 || c.x1 <= box.x0 || c.x0 >= box.x1) continue;
+                const int y0 = std::max(c.y0, box.y0), y1 = std::min(c.y1, box.y1);
+                if (y0 >= y1) continue;
+                // Only the part of its rows inside the box is work.
+                fn(k, i, y0, y1, c.weightPerRow * std::min(1.0, static_cast<double>(box.x1 - box.x0) / (c.x1 - c.x0)));
+            }
+        }
+    };
+    double total = 0;
+    meetings([&](int, int, int y0, int y1, double perRow) { total += (y1 - y0) * perRow; });
+    WorkerPool& pool = WorkerPool::instance();
+    const int threads = total < kPoolWork ? 1 : pool.threads();
+    const int bandRows = threads == 1 ? kOneThreadBandRows : kBandRows;
     // The work is cut into pieces: a band's rows of one box, with the
     // commands that meet both.
     struct Piece {
@@ -269,43 +291,36 @@ void DrawList::execute(std::uint32_t* target, int width, int height, const std::
         double work = 0;
     };
     std::vector<Piece> pieces;
+    std::vector<int> firstPiece(boxes.size(), 0);
     for (int k = 0; k < static_cast<int>(boxes.size()); ++k) {
         const PixelBox& box = boxes[static_cast<std::size_t>(k)];
-        const int first = static_cast<int>(pieces.size());
+        firstPiece[static_cast<std::size_t>(k)] = static_cast<int>(pieces.size());
         if (box.empty()) continue;
-        for (int band = box.y0 / kBandRows; band <= (box.y1 - 1) / kBandRows; ++band)
-            pieces.push_back({k, std::max(box.y0, band * kBandRows), std::min(box.y1, (band + 1) * kBandRows), {}});
-        for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
-            const DrawCommand& c = commands[static_cast<std::size_t>(i)];
-            if (c.y1 <= c.y0 || c.x1 <= c.x0 || c.x1 <= box.x0 || c.x0 >= box.x1) continue;
-            const int y0 = std::max(c.y0, box.y0), y1 = std::min(c.y1, box.y1);
-            if (y0 >= y1) continue;
-            // Only the part of its rows inside the box is work.
-            const double perRow =
-                c.weightPerRow * std::min(1.0, static_cast<double>(box.x1 - box.x0) / (c.x1 - c.x0));
-            for (int band = y0 / kBandRows; band <= (y1 - 1) / kBandRows; ++band) {
-                Piece& p = pieces[static_cast<std::size_t>(first + band - box.y0 / kBandRows)];
-                p.commands.push_back(i);
-                p.work += (std::min(y1, p.bottom) - std::max(y0, p.top)) * perRow;
-            }
-        }
+        for (int band = box.y0 / bandRows; band <= (box.y1 - 1) / bandRows; ++band)
+            pieces.push_back({k, std::max(box.y0, band * bandRows), std::min(box.y1, (band + 1) * bandRows), {}});
     }
-    double total = 0;
-    for (const Piece& p : pieces) total += p.work;
-    // Heaviest pieces first, so no thread is left with a big one at the end.
-    std::vector<int> order(pieces.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return pieces[static_cast<std::size_t>(a)].work > pieces[static_cast<std::size_t>(b)].work;
+    meetings([&](int k, int i, int y0, int y1, double perRow) {
+        const int first = firstPiece[static_cast<std::size_t>(k)] - boxes[static_cast<std::size_t>(k)].y0 / bandRows;
+        for (int band = y0 / bandRows; band <= (y1 - 1) / bandRows; ++band) {
+            Piece& p = pieces[static_cast<std::size_t>(first + band)];
+            p.commands.push_back(i);
+            p.work += (std::min(y1, p.bottom) - std::max(y0, p.top)) * perRow;
+        }
     });
-    while (!order.empty() && pieces[static_cast<std::size_t>(order.back())].commands.empty()) order.pop_back();
+    // Heaviest pieces first, so no thread is left with a big one at the end;
+    // one thread goes down the rows, reading each picture on from where it was.
+    std::vector<int> order;
+    for (int i = 0; i < static_cast<int>(pieces.size()); ++i)
+        if (!pieces[static_cast<std::size_t>(i)].commands.empty()) order.push_back(i);
+    if (threads > 1)
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return pieces[static_cast<std::size_t>(a)].work > pieces[static_cast<std::size_t>(b)].work;
+        });
 
-    WorkerPool& pool = WorkerPool::instance();
-    const int threads = total < kPoolWork ? 1 : pool.threads();
     std::vector<std::unique_ptr<Worker>> workers(static_cast<std::size_t>(std::max(threads, 64)));
     auto runPiece = [&](int worker, int index) {
         auto& w = workers[static_cast<std::size_t>(worker)];
-        if (!w) w = std::make_unique<Worker>(*this, target, width, height);
+        if (!w) w = std::make_unique<Worker>(*this, target, width, height, bandRows);
         const Piece& p = pieces[static_cast<std::size_t>(order[static_cast<std::size_t>(index)])];
         const PixelBox& box = boxes[static_cast<std::size_t>(p.box)];
         const std::vector<int>& run = p.commands;
