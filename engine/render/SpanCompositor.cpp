@@ -1045,9 +1045,10 @@ void avx2Erased(const SpanDraw& d, std::uint32_t* target, int targetStride, int 
 
 // A whole-pixel row of count pixels at out, eight at a time by eight(x),
 // which gives pixels x .. x + 7 from the texels and the target's pixels as
-// they were. The last eight are worked out before the others are stored
-// and stored after them, over some pixels already done with the same
-// values: no masked store, slow on some CPUs. Under eight, short(mask).
+// they were. A row that ends in part of a group takes its last eight pixels
+// too, worked out before the last whole group is stored and stored after
+// it, over some pixels with the same values: no masked store, slow on some
+// CPUs, and the row still read in order. Under eight, short(mask).
 template <class Eight, class Short>
 SPAN_AVX2 __attribute__((always_inline)) inline void avx2Texels(std::uint32_t* out, int count, Eight&& eight,
                                                                  Short&& shortRow) {
@@ -1056,10 +1057,16 @@ SPAN_AVX2 __attribute__((always_inline)) inline void avx2Texels(std::uint32_t* o
             shortRow(_mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
         return;
     }
-    const __m256i last = eight(count - 8);
+    const auto store = [out](int x, __m256i v) SPAN_AVX2 {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
+    };
     int x = 0;
-    for (; x + 8 <= count; x += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight(x));
-    if (x < count) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count - 8), last);
+    for (; x + 16 <= count; x += 8) store(x, eight(x));
+    const __m256i group = eight(x);
+    if (x + 8 == count) return store(x, group);
+    const __m256i last = eight(count - 8);  // its pixels not yet stored to: as they were
+    store(x, group);
+    store(count - 8, last);
 }
 
 // A whole-pixel row under the target (the target OVER the texels), eight at
