@@ -56,6 +56,10 @@ void RenderTexture::flush() {
     canvas_->flush();
 }
 
+void RenderTexture::reserveDraws(int pictures) {
+    canvas_->reserve(pictures);
+}
+
 void RenderTexture::end() {
     drawing_ = false;
 }

@@ -31,6 +31,8 @@ public:
     void draw(Node* node);
     void end();
     void flush();
+    // Room for this many more pictures drawn before the next flush (a stroke's stamps).
+    void reserveDraws(int pictures);
 
     // Writes writable directory + fileName (PNG) in a later frame's render.
     void saveToFile(const std::string& fileName, SaveCallback callback);
