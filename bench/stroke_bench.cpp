@@ -2,10 +2,11 @@
 // 50 x 50 brush sprite moved to each of 407 points a pixel apart along a
 // slant and drawn into a fresh 768 x 1024 photo (the node walk, the canvas's
 // set-up per draw, the recorded command). Only the recording is timed; the
-// stroke is executed untimed after it. fast:1 records as the game does (the
+// records are then dropped unexecuted. fast:1 records as the game does (the
 // list reserved for the stroke, an unturned stamp's matrix worked out
-// directly), fast:0 without either. ns_per_stamp is the median stroke's time
-// over its stamps.
+// directly, its record copied from the last stamp's), fast:0 without those
+// three (the rest of the set-up per draw is the same in both). ns_per_stamp
+// is the median stroke's time over its stamps.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,7 +56,11 @@ void BM_EraseStrokeRecord(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         times.push_back(seconds);
         state.SetIterationTime(seconds);
-        photo->flush();
+        // The records dropped unexecuted (a clear covers them) and the photo
+        // gone, as a scene's goes, so the next one's records land where this one's were.
+        photo->clear(0, 0, 0, 0);
+        photo.reset();
+        engine::AutoreleasePool::instance().drain();
     }
     engine::setUnturnedFastPath(true);
     std::sort(times.begin(), times.end());
