@@ -104,7 +104,8 @@ private:
 };
 
 // On by default. For tests and benchmarks: off, an unturned draw's matrix is
-// worked out as a turned one's is (the same matrix, more slowly).
+// worked out as a turned one's is and no record is copied from the last (the
+// same records, more slowly).
 void setUnturnedFastPath(bool on);
 
 }  // namespace engine
