@@ -74,7 +74,7 @@ engine::Vec2 eraseStroke(engine::RenderTexture* photo, const std::vector<engine:
             last = {point.x + stroke.stampOffset.x, point.y + stroke.stampOffset.y};
             stamp->setPosition(last);
             if (stroke.eachStamp) stroke.eachStamp(point, last);
-            photo->draw(stamp);
+            photo->drawStamp(stamp);
         }
     }
     if (stroke.beforeEnd) stroke.beforeEnd(photo);

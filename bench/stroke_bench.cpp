@@ -4,8 +4,8 @@
 // set-up per draw, the recorded command). Only the recording is timed; the
 // records are then dropped unexecuted. fast:1 records as the game does (the
 // list reserved for the stroke, an unturned stamp's matrix worked out
-// directly, its record copied from the last stamp's), fast:0 without those
-// three (the rest of the set-up per draw is the same in both). ns_per_stamp
+// directly, its record copied from the last stamp's, the stamp drawn without
+// the walk), fast:0 without those four (the rest of the set-up per draw is the same in both). ns_per_stamp
 // is the median stroke's time over its stamps.
 #include <benchmark/benchmark.h>
 
@@ -50,7 +50,10 @@ void BM_EraseStrokeRecord(benchmark::State& state) {
         if (fast) photo->reserveDraws(static_cast<int>(points.size()));
         for (const engine::Vec2& p : points) {
             stamp->setPosition(p);
-            photo->draw(stamp.get());
+            if (fast)
+                photo->drawStamp(stamp.get());
+            else
+                photo->draw(stamp.get());
         }
         benchmark::ClobberMemory();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

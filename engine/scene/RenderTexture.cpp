@@ -8,6 +8,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine {
 
@@ -49,6 +50,16 @@ void RenderTexture::draw(Node* node) {
     // the node as it is now, even if it is hidden, moved or dropped right after.
     if (!node || !node->visible()) return;
     node->visit(*canvas_, AffineTransform::identity());
+    ++draws_;
+}
+
+void RenderTexture::drawStamp(Sprite* sprite) {
+    if (!sprite || !sprite->children().empty()) return draw(sprite);
+    if (!sprite->visible()) return;
+    // The walk would draw it under identity x nodeToParent, which differs at
+    // most in a zero's sign (recorded the same), and leave it out only where
+    // the canvas records nothing of it.
+    sprite->draw(*canvas_, sprite->nodeToParent());
     ++draws_;
 }
 

@@ -2,8 +2,9 @@
 // the turn's entries, a picture drawn again with the last record's look
 // copying that record): every field of every record is the one the general
 // way writes, bit for bit, over fractional and negative positions, scales,
-// mirrors and positions at the edges of 16.16 rounding; and a sprite at its
-// picture's size records what its map with the fit multiplied in records.
+// mirrors and positions at the edges of 16.16 rounding; a sprite at its
+// picture's size records what its map with the fit multiplied in records;
+// and a stroke's stamp drawn without the walk records what the walk records.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "engine/render/Canvas.h"
 #include "engine/render/DrawList.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "render_sheet.h"
 
@@ -163,6 +165,42 @@ TEST_F(RenderRecord, ASpriteAtItsPicturesSizeRecordsItsMapWithTheFit) {
             ASSERT_NE(viaMap.recorded(), nullptr);
             expectSameRecords(*viaSprite.recorded(), *viaMap.recorded());
         }
+}
+
+// A stamp is drawn as the walk would put it (under identity x nodeToParent,
+// left out when outside), without the walk: the same records, and through a
+// render texture the same pixels and count of draws.
+TEST_F(RenderRecord, AStampRecordsWhatTheWalkRecords) {
+    const Sheet sheet(9, 48, 40, 13, 10);
+    const RefPtr<engine::Sprite> stamp = engine::Sprite::createWithTexture(sheet.texture.get());
+    stamp->setBlend(BlendFunc::erase());
+    const std::vector<engine::Vec2> at = places();
+    for (const engine::Vec2 scale : {engine::Vec2{1, 1}, engine::Vec2{0.3f, 0.3f}, engine::Vec2{-1.5f, 2}}) {
+        SCOPED_TRACE(testing::Message() << "scaled " << scale.x << ", " << scale.y);
+        stamp->setScale(scale.x, scale.y);
+        const RefPtr<Texture> a = textureOf(sheet.background, sheet.width, sheet.height);
+        const RefPtr<Texture> b = textureOf(sheet.background, sheet.width, sheet.height);
+        Canvas stamped(a.get()), walked(b.get());
+        const RefPtr<engine::RenderTexture> stampedPhoto = engine::RenderTexture::create(sheet.width, sheet.height);
+        const RefPtr<engine::RenderTexture> walkedPhoto = engine::RenderTexture::create(sheet.width, sheet.height);
+        for (engine::RenderTexture* photo : {stampedPhoto.get(), walkedPhoto.get()})
+            std::copy(sheet.background.begin(), sheet.background.end(), photo->texture()->pixels());
+        for (const engine::Vec2 p : at) {
+            stamp->setPosition(p);
+            stamp->draw(stamped, stamp->nodeToParent());
+            stamp->visit(walked, AffineTransform::identity());
+            stampedPhoto->drawStamp(stamp.get());
+            walkedPhoto->draw(stamp.get());
+        }
+        ASSERT_NE(stamped.recorded(), nullptr);
+        ASSERT_NE(walked.recorded(), nullptr);
+        expectSameRecords(*stamped.recorded(), *walked.recorded());
+        EXPECT_EQ(stampedPhoto->draws(), walkedPhoto->draws());
+        stampedPhoto->flush();
+        walkedPhoto->flush();
+        EXPECT_EQ(pixelsOf(*stampedPhoto->texture()), pixelsOf(*walkedPhoto->texture()));
+        EXPECT_NE(pixelsOf(*stampedPhoto->texture()), sheet.background);
+    }
 }
 
 }  // namespace
