@@ -68,11 +68,13 @@ engine::Vec2 eraseStroke(engine::RenderTexture* photo, const std::vector<engine:
         engine::Sprite* stamp = engine::Sprite::create("brush.png");
         stamp->setScale(stroke.stampScale.x, stroke.stampScale.y);
         stamp->setBlend(engine::BlendFunc::erase());
+        // Room for the stamps (a window's diagonal at most) and the overlay drawn after them.
+        photo->reserveDraws(static_cast<int>(points.size()) + 1);
         for (const engine::Vec2& point : points) {
             last = {point.x + stroke.stampOffset.x, point.y + stroke.stampOffset.y};
             stamp->setPosition(last);
             if (stroke.eachStamp) stroke.eachStamp(point, last);
-            photo->draw(stamp);
+            photo->drawStamp(stamp);
         }
     }
     if (stroke.beforeEnd) stroke.beforeEnd(photo);

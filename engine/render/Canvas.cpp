@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,7 +28,7 @@ struct BlendPlan {
     SpanDraw::Op spanOp = SpanDraw::Op::Over;
 };
 
-BlendPlan planFor(BlendFunc blend) {
+BlendPlan planOf(BlendFunc blend) {
     using F = BlendFactor;
     using K = BlendPlan::Kind;
     const auto is = [&](F s, F d) { return blend.src == s && blend.dst == d; };
@@ -41,6 +42,20 @@ BlendPlan planFor(BlendFunc blend) {
     if (is(F::Zero, F::One)) return {K::Nothing};
     // Every other pair: GL's equation, pixel by pixel.
     return {};
+}
+
+// Every pair's plan, worked out once: a stroke's stamps each copy theirs.
+const BlendPlan& planFor(BlendFunc blend) {
+    constexpr int kFactors = static_cast<int>(BlendFactor::OneMinusDstColor) + 1;
+    static const std::array<BlendPlan, kFactors * kFactors> plans = [] {
+        std::array<BlendPlan, kFactors * kFactors> all;
+        for (int s = 0; s < kFactors; ++s)
+            for (int d = 0; d < kFactors; ++d)
+                all[static_cast<std::size_t>(s * kFactors + d)] =
+                    planOf({static_cast<BlendFactor>(s), static_cast<BlendFactor>(d)});
+        return all;
+    }();
+    return plans[static_cast<std::size_t>(static_cast<int>(blend.src) * kFactors + static_cast<int>(blend.dst))];
 }
 
 std::uint16_t channel16(double v) {
@@ -83,6 +98,20 @@ void drawFromSamples(DrawList& list, const Texture& picture, SpanDraw& s) {
     s.width = s.stride = samples->width;
     s.height = samples->height;
     list.samples.push_back(std::move(samples));
+}
+
+bool unturnedFastPath = true;
+
+std::uint32_t tintKeyOf(Color3B tint, std::uint8_t opacity) {
+    return (static_cast<std::uint32_t>(opacity) << 24) | (tint.r << 16) | (tint.g << 8) | tint.b;
+}
+
+// pixman's conversion of one matrix entry to 16.16 (that of
+// pixman_transform_from_pixman_f_transform): false out of its range.
+bool toFixed(double v, pixman_fixed_t& out) {
+    if (v < -32767.0 || v > 32767.0) return false;
+    out = static_cast<pixman_fixed_t>(std::floor(v * 65536.0 + 0.5));
+    return true;
 }
 
 bool spanInRange(const SpanDraw& s, int x0, int y0, int x1, int y1) {
@@ -245,6 +274,16 @@ void Canvas::flush() {
     l.clear();
 }
 
+void Canvas::reserve(int draws) {
+    if (draws <= 0 || !target_) return;
+    DrawList& l = list();
+    l.commands.reserve(l.commands.size() + static_cast<std::size_t>(draws));
+}
+
+void setUnturnedFastPath(bool on) {
+    unturnedFastPath = on;
+}
+
 void Canvas::setDamageLimited(bool on) {
     if (on && !damage_) damage_ = std::make_unique<DamageTracker>();
     if (!on) damage_.reset();
@@ -298,8 +337,6 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
                          std::uint8_t opacity, BlendFunc blend, bool flipX, bool flipY) {
     if (!target_ || !texture.image_ || !target_->image_) return;
     ++draws_;
-    Pass pass;
-    if (!beginPass(pass, texture, tint, opacity, blend)) return;
     const double w = texture.width();
     const double h = texture.height();
     const double targetH = target_->height();
@@ -309,7 +346,11 @@ void Canvas::drawTexture(const Texture& texture, const AffineTransform& textureT
     Affine rowsUp{1, 0, 0, -1, 0, h};
     Affine mirror{flipX ? -1.0 : 1.0, 0, 0, flipY ? -1.0 : 1.0, flipX ? w : 0, flipY ? h : 0};
     Affine rowsDown{1, 0, 0, -1, 0, targetH};
-    recordPiece(pass, rowsDown * Affine::from(textureToCanvas) * mirror * rowsUp, nullptr);
+    const Affine m = rowsDown * Affine::from(textureToCanvas) * mirror * rowsUp;
+    if (recordedAgain(texture, m, tint, opacity, blend)) return;
+    Pass pass;
+    if (!beginPass(pass, texture, tint, opacity, blend)) return;
+    recordPiece(pass, m, nullptr);
 }
 
 void Canvas::drawTriangles(const Texture& texture, const TexturedVertex* vertices, int vertexCount,
@@ -356,14 +397,62 @@ void Canvas::drawTriangles(const Texture& texture, const TexturedVertex* vertice
     }
 }
 
-void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) {
-    const Texture& texture = *pass.texture;
+void Canvas::readSource(DrawList& l, int source, SpanDraw& s, bool span) {
+    DrawSource& src = l.sources[static_cast<std::size_t>(source)];
+    s.bits = src.bits;
+    s.width = src.width;
+    s.height = src.height;
+    s.stride = src.stride;
+    if (!span) return;
+    drawFromSamples(l, *src.texture, s);
+    // Small pictures drawn from their own texels get their taps grouped in fours once, for plain loads.
+    constexpr long kMostGroups = 1L << 16;
+    if (s.bits == src.bits && static_cast<long>(src.width + 1) * (src.height + 1) <= kMostGroups) {
+        if (!src.quads) src.quads = src.texture->spanQuads();
+        s.quads = src.quads->data();
+    }
+}
+
+bool Canvas::recordedAgain(const Texture& texture, const Affine& m, Color3B tint, std::uint8_t opacity,
+                           BlendFunc blend) {
+    if (!unturnedFastPath || damage_ || !list_ || list_->commands.empty() || m.b != 0 || m.c != 0) return false;
+    DrawList& l = *list_;
+    const DrawCommand& last = l.commands.back();
+    const BlendPlan& plan = planFor(blend);
+    // Additions choose pixman by their geometry, and a picture being drawn into is settled first.
+    if (last.path != DrawCommand::Path::Span || last.triangle >= 0 || !plan.span ||
+        plan.spanOp == SpanDraw::Op::Add || last.span.op != plan.spanOp || last.tintKey != tintKeyOf(tint, opacity) ||
+        l.sources[static_cast<std::size_t>(last.source)].texture.get() != &texture ||
+        (texture.writer_ && texture.writer_ != this) || !spanCompositorEnabled())
+        return false;
+    l.commands.push_back(last);
+    DrawCommand& c = l.commands.back();
+    double det = 0;
+    if (!placePiece(texture, m, c, det) || c.x1 <= c.x0 || c.y1 <= c.y0 || !inverseFixed(m, det, c.transform)) {
+        l.commands.pop_back();
+        return true;  // dropped, as recordPiece drops it
+    }
+    SpanDraw& s = c.span;
+    setSpanTransform(s, c.transform.matrix);
+    if (!spanInRange(s, c.x0, c.y0, c.x1, c.y1)) {
+        l.commands.pop_back();
+        return false;  // pixman draws it
+    }
+    willWrite();
+    s.ontoTransparent = false;  // the target has a draw before this one
+    s.quads = nullptr;
+    readSource(l, c.source, s, true);
+    c.generation = texture.version_;
+    c.weightPerRow = (std::fabs(det) * (texture.width() + 1.0) * (texture.height() + 1.0)) / (c.y1 - c.y0) + 16;
+    return true;
+}
+
+bool Canvas::placePiece(const Texture& texture, const Affine& m, DrawCommand& c, double& det) const {
     const double w = texture.width();
     const double h = texture.height();
-    const double det = m.a * m.d - m.b * m.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return;
+    det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
     // The filter reaches half a texel beyond the picture: that is its footprint.
-    DrawCommand c;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     double minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
     const double corners[4][2] = {{-0.5, -0.5}, {w + 0.5, -0.5}, {w + 0.5, h + 0.5}, {-0.5, h + 0.5}};
@@ -376,13 +465,52 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
-    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return false;
     // Clamped on both sides before the cast, so far-away pictures stay in range.
     const double tw = target_->width(), th = target_->height();
     c.x0 = static_cast<int>(std::clamp(std::floor(minX) - 1, 0.0, tw));
     c.y0 = static_cast<int>(std::clamp(std::floor(minY) - 1, 0.0, th));
     c.x1 = static_cast<int>(std::clamp(std::ceil(maxX) + 1, 0.0, tw));
     c.y1 = static_cast<int>(std::clamp(std::ceil(maxY) + 1, 0.0, th));
+    return true;
+}
+
+// pixman maps destination to source, so it takes the inverse, in 16.16.
+bool Canvas::inverseFixed(const Affine& m, double det, pixman_transform_t& t) {
+    if (unturnedFastPath && m.b == 0 && m.c == 0) {
+        // Unturned (most sprites, every stamp of a stroke): the turn's entries
+        // are 0 whatever their rounding, so two divisions and four conversions
+        // give the same matrix.
+        const double ia = m.d / det, id = m.a / det;
+        pixman_fixed_t xx = 0, yy = 0, x0 = 0, y0 = 0;
+        if (!toFixed(ia, xx) || !toFixed(id, yy) || !toFixed(-(ia * m.tx), x0) || !toFixed(-(id * m.ty), y0))
+            return false;
+        t = {{{xx, 0, x0}, {0, yy, y0}, {0, 0, pixman_fixed_1}}};
+        return true;
+    }
+    Affine inv{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
+    inv.tx = -(inv.a * m.tx + inv.c * m.ty);
+    inv.ty = -(inv.b * m.tx + inv.d * m.ty);
+    pixman_f_transform ft;
+    ft.m[0][0] = inv.a;
+    ft.m[0][1] = inv.c;
+    ft.m[0][2] = inv.tx;
+    ft.m[1][0] = inv.b;
+    ft.m[1][1] = inv.d;
+    ft.m[1][2] = inv.ty;
+    ft.m[2][0] = 0;
+    ft.m[2][1] = 0;
+    ft.m[2][2] = 1;
+    return pixman_transform_from_pixman_f_transform(&t, &ft);  // false out of fixed-point range
+}
+
+void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) {
+    const Texture& texture = *pass.texture;
+    const double w = texture.width();
+    const double h = texture.height();
+    DrawCommand c;
+    double det = 0;
+    if (!placePiece(texture, m, c, det)) return;
     if (clip) {
         c.x0 = std::max(c.x0, clip->x0);
         c.y0 = std::max(c.y0, clip->y0);
@@ -400,6 +528,8 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
         if (!(content == PixelBox{0, 0, texture.width(), texture.height()})) {
             // Every tap of a sample more than a texel outside the content is transparent.
             const double u0 = content.x0 - 1.0, v0 = content.y0 - 1.0, u1 = content.x1 + 1.0, v1 = content.y1 + 1.0;
+            constexpr double kInf = std::numeric_limits<double>::infinity();
+            const double tw = target_->width(), th = target_->height();
             double lx = kInf, ly = kInf, hx = -kInf, hy = -kInf;
             for (const auto& [u, v] : {std::pair{u0, v0}, std::pair{u1, v0}, std::pair{u1, v1}, std::pair{u0, v1}}) {
                 double x = 0, y = 0;
@@ -414,21 +544,7 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
         }
     }
 
-    // pixman maps destination to source, so it takes the inverse.
-    Affine inv{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
-    inv.tx = -(inv.a * m.tx + inv.c * m.ty);
-    inv.ty = -(inv.b * m.tx + inv.d * m.ty);
-    pixman_f_transform ft;
-    ft.m[0][0] = inv.a;
-    ft.m[0][1] = inv.c;
-    ft.m[0][2] = inv.tx;
-    ft.m[1][0] = inv.b;
-    ft.m[1][1] = inv.d;
-    ft.m[1][2] = inv.ty;
-    ft.m[2][0] = 0;
-    ft.m[2][1] = 0;
-    ft.m[2][2] = 1;
-    if (!pixman_transform_from_pixman_f_transform(&c.transform, &ft)) return;  // out of fixed-point range
+    if (!inverseFixed(m, det, c.transform)) return;
 
     // A target drawn into itself works from a copy of it as it stands; what
     // is drawn from elsewhere is settled first.
@@ -450,8 +566,7 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
     }
     const Texture* source = pass.source;
     c.generation = source->version_;
-    c.tintKey = (static_cast<std::uint32_t>(pass.opacity) << 24) | (pass.tint.r << 16) | (pass.tint.g << 8) |
-                pass.tint.b;
+    c.tintKey = tintKeyOf(pass.tint, pass.opacity);
     const bool multiplied = pass.multiplied;
     const std::uint8_t opacity = pass.opacity;
     const BlendPlan& plan = pass.plan;
@@ -462,14 +577,16 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
     // An untinted picture added at a whole pixel or only scaled is pixman's
     // add loop or separable filter, faster than ours (measured side by side);
     // everything else, plain pictures drawn OVER among it, stays ours.
-    const bool wholePixels = s.xx == 0x10000 && s.yy == 0x10000 && s.xy == 0 && s.yx == 0 &&
-                             (t.matrix[0][2] & 0xffff) == 0 && (t.matrix[1][2] & 0xffff) == 0;
-    const bool scaledOnly =
-        s.xy == 0 && s.yx == 0 && s.xx > 0 && s.yy > 0 && !(s.xx == 0x10000 && s.yy == 0x10000);
-    const bool pixmanFaster =
-        !multiplied && opacity == 255 && (wholePixels || scaledOnly) && plan.spanOp == SpanDraw::Op::Add;
+    const auto pixmanFaster = [&] {
+        if (plan.spanOp != SpanDraw::Op::Add || multiplied || opacity != 255) return false;
+        const bool wholePixels = s.xx == 0x10000 && s.yy == 0x10000 && s.xy == 0 && s.yx == 0 &&
+                                 (t.matrix[0][2] & 0xffff) == 0 && (t.matrix[1][2] & 0xffff) == 0;
+        const bool scaledOnly =
+            s.xy == 0 && s.yx == 0 && s.xx > 0 && s.yy > 0 && !(s.xx == 0x10000 && s.yy == 0x10000);
+        return wholePixels || scaledOnly;
+    };
     const bool span =
-        plan.span && spanCompositorEnabled() && !pixmanFaster && spanInRange(s, c.x0, c.y0, c.x1, c.y1);
+        plan.span && spanCompositorEnabled() && !pixmanFaster() && spanInRange(s, c.x0, c.y0, c.x1, c.y1);
 
     if (span) {
         c.path = DrawCommand::Path::Span;
@@ -502,23 +619,13 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
     DrawList& l = list();
     // The first draw into a target known to be transparent meets only transparent pixels.
     s.ontoTransparent = c.path == DrawCommand::Path::Span && l.commands.empty() && target_->knownTransparent();
-    c.source = l.addSource(*source);
-    const DrawSource& src = l.sources[static_cast<std::size_t>(c.source)];
-    auto& readers = source->readers_;
-    if (std::find(readers.begin(), readers.end(), this) == readers.end()) readers.push_back(this);
-    s.bits = src.bits;
-    s.width = src.width;
-    s.height = src.height;
-    s.stride = src.stride;
-    if (c.path == DrawCommand::Path::Span) drawFromSamples(l, *source, s);
-    // Small pictures drawn from their own texels get their taps grouped in fours once, for plain loads.
-    constexpr long kMostGroups = 1L << 16;
-    if (c.path == DrawCommand::Path::Span && s.bits == src.bits &&
-        static_cast<long>(src.width + 1) * (src.height + 1) <= kMostGroups) {
-        DrawSource& shared = l.sources[static_cast<std::size_t>(c.source)];
-        if (!shared.quads) shared.quads = source->spanQuads();
-        s.quads = shared.quads->data();
-    }
+    // A run of draws of one picture (a stroke's stamps) finds it last: no
+    // lookup. A picture new to the list has this canvas as a reader until the flush.
+    const bool repeated = !l.sources.empty() && l.sources.back().texture.get() == source;
+    const std::size_t listed = l.sources.size();
+    c.source = repeated ? static_cast<int>(listed) - 1 : l.addSource(*source);
+    if (l.sources.size() > listed) source->readers_.push_back(this);
+    readSource(l, c.source, s, c.path == DrawCommand::Path::Span);
     if (clip) {
         if (joinedIntoRectangle(l, c, *clip)) return;
         c.triangle = static_cast<int>(l.triangles.size());

@@ -15,10 +15,14 @@
 #include "engine/render/BlendFunc.h"
 #include "engine/render/Damage.h"
 
+struct pixman_transform;
+
 namespace engine {
 
 class Texture;
 struct DrawList;
+struct DrawCommand;
+struct SpanDraw;
 struct TriangleClip;
 class DamageTracker;
 
@@ -51,6 +55,9 @@ public:
                        BlendFunc blend);
     // Executes every recorded draw into the target.
     void flush();
+    // Room for this many more draws' records: a stroke of hundreds of stamps
+    // records them without growing the list as it goes.
+    void reserve(int draws);
     // Off by default. On, the target is taken to hold the frame this canvas
     // drew last: a frame that starts by clearing the whole target redraws
     // only the boxes where its draws differ from that frame's, with the
@@ -74,6 +81,18 @@ private:
     // Records the picture under m (texture pixels to target pixels, both rows
     // down), over the pixels of clip alone when there is one.
     void recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip);
+    // A picture drawn again unturned with the look of the last record (a
+    // stroke's stamps): a copy of that record, moved, the same as recordPiece
+    // makes. False when recordPiece must take it.
+    bool recordedAgain(const Texture& texture, const Affine& m, Color3B tint, std::uint8_t opacity, BlendFunc blend);
+    // The piece's footprint corners and target box into c (det: m's
+    // determinant); false when it draws nothing whatever the box.
+    bool placePiece(const Texture& texture, const Affine& m, DrawCommand& c, double& det) const;
+    // The target-to-picture matrix of m in pixman's 16.16; false out of its range.
+    static bool inverseFixed(const Affine& m, double det, pixman_transform& t);
+    // The span draw reads the list's picture source: its texels (small ones
+    // grouped in fours), or kept samples for a move when span.
+    static void readSource(DrawList& l, int source, SpanDraw& s, bool span);
     DrawList& list();
     void willWrite();
 
@@ -83,5 +102,10 @@ private:
     std::vector<PixelBox> lastDamage_;
     int draws_ = 0;
 };
+
+// On by default. For tests and benchmarks: off, an unturned draw's matrix is
+// worked out as a turned one's is and no record is copied from the last (the
+// same records, more slowly).
+void setUnturnedFastPath(bool on);
 
 }  // namespace engine

@@ -94,11 +94,13 @@ std::shared_ptr<const FilteredSamples> filter(const Texture& texture, std::uint3
 std::shared_ptr<const FilteredSamples> filteredSamples(const Texture& texture, std::uint32_t wx,
                                                        std::uint32_t wy) {
     if (wx > 127 || wy > 127 || (wx == 0 && wy == 0)) return nullptr;
+    // A small picture (a stroke's stamp) is turned away before the lock.
     const long texels = static_cast<long>(texture.width()) * texture.height();
+    if (texels < kFewestTexels) return nullptr;
     Cache& c = cache();
     const std::size_t bytes = static_cast<std::size_t>(texture.width() + 1) * (texture.height() + 1) * 4;
     std::lock_guard<std::mutex> lock(c.mutex);
-    if (texels < kFewestTexels || bytes > c.budget / 2) return nullptr;
+    if (bytes > c.budget / 2) return nullptr;
     Picture& p = c.pictures[&texture];
     if (p.generation != texture.generation()) {
         c.drop(p);

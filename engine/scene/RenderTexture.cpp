@@ -8,6 +8,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine {
 
@@ -52,8 +53,22 @@ void RenderTexture::draw(Node* node) {
     ++draws_;
 }
 
+void RenderTexture::drawStamp(Sprite* sprite) {
+    if (!sprite || !sprite->children().empty()) return draw(sprite);
+    if (!sprite->visible()) return;
+    // The walk would draw it under identity x nodeToParent, which differs at
+    // most in a zero's sign (recorded the same), and leave it out only where
+    // the canvas records nothing of it.
+    sprite->draw(*canvas_, sprite->nodeToParent());
+    ++draws_;
+}
+
 void RenderTexture::flush() {
     canvas_->flush();
+}
+
+void RenderTexture::reserveDraws(int pictures) {
+    canvas_->reserve(pictures);
 }
 
 void RenderTexture::end() {

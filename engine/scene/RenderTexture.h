@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class Sprite;
 class Texture;
 
 class RenderTexture : public Node {
@@ -29,8 +30,13 @@ public:
     // Draws node's visible subtree with node's own node-to-parent transform,
     // as it stands at the call. A hidden node draws nothing.
     void draw(Node* node);
+    // As draw(sprite) for a sprite without children (a stroke's stamps): the
+    // same records without the walk's checks, which only save work.
+    void drawStamp(Sprite* sprite);
     void end();
     void flush();
+    // Room for this many more pictures drawn before the next flush (a stroke's stamps).
+    void reserveDraws(int pictures);
 
     // Writes writable directory + fileName (PNG) in a later frame's render.
     void saveToFile(const std::string& fileName, SaveCallback callback);

@@ -63,11 +63,18 @@ std::optional<Rect> Sprite::drawnBox() const {
 void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToCanvas) const {
     if (drawsNothing()) return;
     const Size size = contentSize();
-    // The picture fills the content rectangle.
-    const AffineTransform fit =
-        AffineTransform::scaling(size.width / static_cast<float>(texture_->width()),
-                                 size.height / static_cast<float>(texture_->height()));
-    canvas.drawTexture(*texture_, nodeToCanvas * fit, color(), opacity(), blend_, flipX_, flipY_);
+    // The picture fills the content rectangle. At the picture's own size (a
+    // stroke's stamps, most sprites) the fit only multiplies by 1 and adds
+    // zeros, which can change no more than the sign of a zero entry or an
+    // infinite one into NaN: the canvas records such maps the same (and
+    // drops any that is not finite), so the map goes as it is.
+    const float sx = size.width / static_cast<float>(texture_->width());
+    const float sy = size.height / static_cast<float>(texture_->height());
+    if (sx == 1 && sy == 1)
+        canvas.drawTexture(*texture_, nodeToCanvas, color(), opacity(), blend_, flipX_, flipY_);
+    else
+        canvas.drawTexture(*texture_, nodeToCanvas * AffineTransform::scaling(sx, sy), color(), opacity(), blend_,
+                           flipX_, flipY_);
 }
 
 void Sprite::describe(nlohmann::json& out) const {
