@@ -518,6 +518,11 @@ void Canvas::recordPiece(Pass& pass, const Affine& m, const TriangleClip* clip) 
         DrawSource& shared = l.sources[static_cast<std::size_t>(c.source)];
         if (!shared.quads) shared.quads = source->spanQuads();
         s.quads = shared.quads->data();
+        // The erase stamp reads a copy with transparent margins: no tap is masked at its edges.
+        if (s.op == SpanDraw::Op::OutReverse && isMove(s)) {
+            if (!shared.padded) shared.padded = source->spanPadded();
+            readPadded(s, shared.padded->data());
+        }
     }
     if (clip) {
         if (joinedIntoRectangle(l, c, *clip)) return;

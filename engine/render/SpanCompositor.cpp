@@ -362,15 +362,19 @@ struct ErasePlan {
     int begin = 0, end = 0;              // the footprint's columns
     int insideBegin = 0, insideEnd = 0;  // where both taps of every pixel lie inside the picture
     int rowBegin = 0, rowEnd = 0;        // the rows with a footprint
+    int columnBegin = 0, columnEnd = 0;  // the columns the call may change
+    // The picture read from its padded copy: every tap is a plain load.
+    bool padded = false;
     std::int64_t first = 0;              // the left tap's column at x = 0 (the step times x added)
     int step = 1;                        // +1, or -1 mirrored left to right
     std::int64_t firstLine = 0;          // the upper line's row at y = 0 (lineStep times y added)
     int lineStep = 1;                    // +1, or -1 mirrored upside down
     std::uint32_t wx = 0, wy = 0;
-    const std::uint32_t* zeros = nullptr;  // as long as a row of the picture
+    const std::uint32_t* zeros = nullptr;  // as long as a row of the picture, unless padded
 
+    // Rows -1 .. height, the only ones a footprint takes.
     const std::uint32_t* line(const SpanDraw& d, std::int64_t row) const {
-        return row >= 0 && row < d.height ? d.bits + row * d.stride : zeros;
+        return padded || (row >= 0 && row < d.height) ? d.bits + row * d.stride : zeros;
     }
     std::int64_t upperLine(int y) const { return firstLine + std::int64_t{lineStep} * y; }
 };
@@ -394,6 +398,9 @@ bool erasePlan(const SpanDraw& d, int columnBegin, int columnEnd, int rowBegin, 
     p.end = static_cast<int>(e);
     p.rowBegin = static_cast<int>(top);
     p.rowEnd = static_cast<int>(bottom);
+    p.columnBegin = columnBegin;
+    p.columnEnd = columnEnd;
+    p.padded = d.margin >= kSpanMargin;
     p.first = sx >> 16;
     p.step = d.xx > 0 ? 1 : -1;
     p.firstLine = sy >> 16;
@@ -401,7 +408,7 @@ bool erasePlan(const SpanDraw& d, int columnBegin, int columnEnd, int rowBegin, 
     p.wx = static_cast<std::uint32_t>(sx >> 9) & 0x7f;
     p.wy = static_cast<std::uint32_t>(sy >> 9) & 0x7f;
     bothTapsInside(d, p.first, p.step, p.begin, p.end, p.insideBegin, p.insideEnd);
-    p.zeros = zeroLine(d.width);
+    if (!p.padded) p.zeros = zeroLine(d.width);
     return true;
 }
 
@@ -459,7 +466,7 @@ void portableErasedRows(const SpanDraw& d, std::uint32_t* target, int targetStri
                       // Erasing what is already transparent changes nothing.
                       if (!(outs[0][x] | (count == 2 ? outs[1][x] : 0))) continue;
                       const std::int64_t c = p.first + std::int64_t{p.step} * x;
-                      const bool checked = x < p.insideBegin || x >= p.insideEnd;
+                      const bool checked = !p.padded && (x < p.insideBegin || x >= p.insideEnd);
                       const std::uint32_t upper = across(lines[0], c, checked),
                                           middle = across(lines[1], c, checked);
                       erase(outs[0][x], upper, middle);
@@ -902,13 +909,20 @@ struct Avx2Erase {
     ErasePlan p;
     int width;
     bool faded;
+    // The footprint's last group, at x = last, when it goes past the end:
+    // whole loads and stores of the target where they stay within the
+    // call's columns, moved back by lastDone pixels that earlier groups
+    // have erased (its erase leaves them alone), or masked ones.
+    int last, lastDone;
+    bool lastWhole;
     __m256i laneColumns, wxWords, wyWords, tintAlpha, opacity;
 };
 
 // The erase stamp's group of eight pixels x .. x + 7 in a row (or pair of
 // rows), whose target pixels are not all transparent: the lines' taps are
 // plain loads (reversed for a picture mirrored left to right), masked where
-// a tap lies outside the picture; taps all transparent change nothing.
+// a tap lies outside the picture unless it is padded; taps all transparent
+// change nothing. The footprint's last group is the last (see Avx2Erase).
 template <bool kTinted, bool kMirrored, bool kPair>
 SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Erase& e,
                                                                     const std::uint32_t* const* lines,
@@ -918,9 +932,14 @@ SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Er
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const int count = std::min(8, p.end - x);
-    const bool whole = count == 8;
-    const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+    const bool last = x == e.last;
+    const bool whole = !last || e.lastWhole;
+    const int done = last ? e.lastDone : 0;
+    x -= done;
+    const int count = whole ? 8 : p.end - x;
+    // The lanes this group changes: done .. count - 1.
+    const __m256i inRow = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(done), lanes),
+                                              _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes));
     int* const out = reinterpret_cast<int*>(outs[0] + x);
     int* const pairOut = reinterpret_cast<int*>(outs[kPair ? 1 : 0] + x);
     const auto dest = [&](const int* at) SPAN_AVX2 {
@@ -930,7 +949,7 @@ SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Er
     // Pixel k's left tap is column c + k, or c - k mirrored (loaded from c - 7 up).
     const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(p.first + std::int64_t{p.step} * x);
     const std::ptrdiff_t base = kMirrored ? c - 7 : c;
-    const bool inside = whole && x >= p.insideBegin && x + 8 <= p.insideEnd;
+    const bool inside = p.padded || (x >= p.insideBegin && x + 8 <= p.insideEnd);
     __m256i leftIn = inRow, rightIn = inRow;
     if (!inside) {
         const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(c)), e.laneColumns);
@@ -967,8 +986,9 @@ SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Er
     };
     // Two lines' sums down by (128 - wy, wy): the samples' alphas.
     const auto down = [&](__m256i upper, __m256i lower) SPAN_AVX2 {
-        const __m256i a = _mm256_srli_epi32(
+        __m256i a = _mm256_srli_epi32(
             _mm256_madd_epi16(_mm256_or_si256(upper, _mm256_slli_epi32(lower, 16)), e.wyWords), 14);
+        if (done) a = _mm256_and_si256(a, inRow);  // its taps' lanes may be plain loads
         return e.faded ? mulUn8x16(a, e.opacity) : a;
     };
     const __m256i upper = across(l0, r0), middle = across(l1, r1);
@@ -984,6 +1004,7 @@ SPAN_AVX2 void avx2EraseLines(const Avx2Erase& e, const std::uint32_t* const* li
                               std::uint32_t* const* outs) {
     const int end = e.p.end;
     const auto live = [&](int x, bool whole, __m256i in) SPAN_AVX2 {
+        x -= x == e.last ? e.lastDone : 0;
         const auto at = [&](const std::uint32_t* row) SPAN_AVX2 {
             const int* p = reinterpret_cast<const int*>(row + x);
             return whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
@@ -998,10 +1019,11 @@ SPAN_AVX2 void avx2EraseLines(const Avx2Erase& e, const std::uint32_t* const* li
         int x = from, g = 0;
         for (; x + 8 <= to; x += 8, ++g) groups |= live(x, true, _mm256_setzero_si256()) << g;
         if (x < to)
-            groups |=
-                live(x, false,
-                     _mm256_cmpgt_epi32(_mm256_set1_epi32(to - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)))
-                << g;
+            groups |= (e.lastWhole
+                           ? live(x, true, _mm256_setzero_si256())
+                           : live(x, false, _mm256_cmpgt_epi32(_mm256_set1_epi32(to - x),
+                                                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))))
+                      << g;
         for (; groups; groups &= groups - 1)
             avx2EraseGroup<kTinted, kMirrored, kPair>(e, lines, outs, from + 8 * std::countr_zero(groups));
     }
@@ -1014,6 +1036,11 @@ SPAN_AVX2 void avx2ErasedRows(const SpanDraw& d, std::uint32_t* target, int targ
     if (!erasePlan(d, columnBegin, columnEnd, rowBegin, rowEnd, e.p)) return;
     e.width = d.width;
     e.faded = d.opacity != 255;
+    const ErasePlan& p = e.p;
+    e.last = p.begin + (p.end - 1 - p.begin) / 8 * 8;
+    e.lastDone = std::max(0, e.last + 8 - p.columnEnd);
+    e.lastWhole = e.last - e.lastDone >= p.columnBegin;
+    if (!e.lastWhole) e.lastDone = 0;
     e.laneColumns =
         _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(e.p.step));
     e.wxWords = _mm256_set1_epi32(static_cast<int>((e.p.wx << 16) | (128 - e.p.wx)));
@@ -1470,6 +1497,21 @@ std::vector<std::uint32_t> buildSpanQuads(const std::uint32_t* bits, int width, 
             q[3] = texel(d, x + 1, y + 1);
         }
     return out;
+}
+
+std::vector<std::uint32_t> buildSpanPadded(const std::uint32_t* bits, int width, int height, int stride) {
+    const std::ptrdiff_t paddedStride = width + 2 * kSpanMargin;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(paddedStride) * (height + 2), 0);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bits + static_cast<std::ptrdiff_t>(y) * stride, width,
+                    out.begin() + (y + 1) * paddedStride + kSpanMargin);
+    return out;
+}
+
+void readPadded(SpanDraw& draw, const std::uint32_t* padded) {
+    draw.stride = draw.width + 2 * kSpanMargin;
+    draw.bits = padded + draw.stride + kSpanMargin;
+    draw.margin = kSpanMargin;
 }
 
 void setSpanTransform(SpanDraw& draw, const std::int32_t (&m)[3][3]) {
