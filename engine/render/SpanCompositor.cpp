@@ -447,6 +447,8 @@ void portableErasedRows(const SpanDraw& d, std::uint32_t* target, int targetStri
     if (!erasePlan(d, columnBegin, columnEnd, rowBegin, rowEnd, p)) return;
     const std::uint32_t wx = p.wx, wt = 128 - p.wy, wb = p.wy, tintAlpha = d.texelTint >> 24;
     const std::uint32_t opacity = d.opacity;
+    const std::int64_t first = p.first;
+    const int step = p.step;
     eraseRows(d, p, target, targetStride,
               [&](const std::uint32_t* const* lines, std::uint32_t* const* outs, int count) {
                   // A line's two taps at column c, across by (128 - wx, wx); checked, columns outside are 0.
@@ -462,16 +464,23 @@ void portableErasedRows(const SpanDraw& d, std::uint32_t* target, int targetStri
                       if (opacity != 255) a = mulUn8(a, opacity);
                       if (a) out = mulAlphaPacked(out, 255 - a);
                   };
-                  for (int x = p.begin; x < p.end; ++x) {
-                      // Erasing what is already transparent changes nothing.
-                      if (!(outs[0][x] | (count == 2 ? outs[1][x] : 0))) continue;
-                      const std::int64_t c = p.first + std::int64_t{p.step} * x;
-                      const bool checked = !p.padded && (x < p.insideBegin || x >= p.insideEnd);
-                      const std::uint32_t upper = across(lines[0], c, checked),
-                                          middle = across(lines[1], c, checked);
-                      erase(outs[0][x], upper, middle);
-                      if (count == 2) erase(outs[1][x], middle, across(lines[2], c, checked));
-                  }
+                  const auto span = [&](int from, int to, auto checked) {
+                      for (int x = from; x < to; ++x) {
+                          // Erasing what is already transparent changes nothing.
+                          if (!(outs[0][x] | (count == 2 ? outs[1][x] : 0))) continue;
+                          const std::int64_t c = first + std::int64_t{step} * x;
+                          const std::uint32_t upper = across(lines[0], c, checked),
+                                              middle = across(lines[1], c, checked);
+                          erase(outs[0][x], upper, middle);
+                          if (count == 2) erase(outs[1][x], middle, across(lines[2], c, checked));
+                      }
+                  };
+                  // A padded picture's taps are all inside it or in its transparent margins.
+                  const int insideBegin = p.padded ? p.begin : p.insideBegin,
+                            insideEnd = p.padded ? p.end : p.insideEnd;
+                  span(p.begin, insideBegin, std::true_type{});
+                  span(insideBegin, insideEnd, std::false_type{});
+                  span(insideEnd, p.end, std::true_type{});
               });
 }
 
