@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <limits>
 #include <type_traits>
 
 namespace engine {
@@ -365,6 +366,7 @@ struct ErasePlan {
     int columnBegin = 0, columnEnd = 0;  // the columns the call may change
     // The picture read from its padded copy: every tap is a plain load.
     bool padded = false;
+    const std::uint32_t* alphaColumns = nullptr;  // the copy's, if any (see SpanDraw)
     std::int64_t first = 0;              // the left tap's column at x = 0 (the step times x added)
     int step = 1;                        // +1, or -1 mirrored left to right
     std::int64_t firstLine = 0;          // the upper line's row at y = 0 (lineStep times y added)
@@ -401,6 +403,7 @@ bool erasePlan(const SpanDraw& d, int columnBegin, int columnEnd, int rowBegin, 
     p.columnBegin = columnBegin;
     p.columnEnd = columnEnd;
     p.padded = d.margin >= kSpanMargin;
+    p.alphaColumns = p.padded ? d.alphaColumns : nullptr;
     p.first = sx >> 16;
     p.step = d.xx > 0 ? 1 : -1;
     p.firstLine = sy >> 16;
@@ -412,8 +415,27 @@ bool erasePlan(const SpanDraw& d, int columnBegin, int columnEnd, int rowBegin, 
     return true;
 }
 
-// Every row of the plan by rows(lines, outs, count): count (1 or 2) target
-// rows outs[k], row k taking lines k and k + 1 of taps.
+// The columns [from, to) of the footprint whose taps on lines upper ..
+// upper + count meet a texel with alpha above 0 there: the others change nothing.
+void erasedColumns(const ErasePlan& p, std::int64_t upper, int count, int& from, int& to) {
+    from = p.begin, to = p.end;
+    if (!p.alphaColumns) return;
+    std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = 0;
+    for (int k = 0; k <= count; ++k) {
+        const std::uint32_t* columns = p.alphaColumns + 2 * (upper + k + 1);
+        lo = std::min<std::int64_t>(lo, columns[0]);
+        hi = std::max<std::int64_t>(hi, columns[1]);
+    }
+    // Pixel x's taps are columns c and c + 1, c = first + step x.
+    const std::int64_t b = p.step > 0 ? lo - 1 - p.first : p.first + 1 - hi,
+                       e = p.step > 0 ? hi - p.first : p.first + 2 - lo;
+    from = static_cast<int>(std::clamp<std::int64_t>(b, p.begin, p.end));
+    to = static_cast<int>(std::clamp<std::int64_t>(e, from, p.end));
+}
+
+// Every row of the plan by rows(lines, outs, count, from, to): count (1 or
+// 2) target rows outs[k], row k taking lines k and k + 1 of taps, in
+// columns [from, to) (see erasedColumns).
 template <class Rows>
 void eraseRows(const SpanDraw& d, const ErasePlan& p, std::uint32_t* target, int targetStride, Rows&& rows) {
     for (int y = p.rowBegin; y < p.rowEnd;) {
@@ -426,7 +448,9 @@ void eraseRows(const SpanDraw& d, const ErasePlan& p, std::uint32_t* target, int
         for (int k = 0; k <= count; ++k) lines[k] = p.line(d, upper + k);
         for (int k = 0; k < count; ++k)
             outs[k] = target + static_cast<std::ptrdiff_t>(up ? y + 1 - k : y + k) * targetStride;
-        rows(lines, outs, count);
+        int from, to;
+        erasedColumns(p, upper, count, from, to);
+        if (from < to) rows(lines, outs, count, from, to);
         y += count;
     }
 }
@@ -450,7 +474,7 @@ void portableErasedRows(const SpanDraw& d, std::uint32_t* target, int targetStri
     const std::int64_t first = p.first;
     const int step = p.step;
     eraseRows(d, p, target, targetStride,
-              [&](const std::uint32_t* const* lines, std::uint32_t* const* outs, int count) {
+              [&](const std::uint32_t* const* lines, std::uint32_t* const* outs, int count, int from, int to) {
                   // A line's two taps at column c, across by (128 - wx, wx); checked, columns outside are 0.
                   const auto across = [&](const std::uint32_t* line, std::int64_t c, bool checked) {
                       std::uint32_t left = 0, right = 0;
@@ -464,8 +488,8 @@ void portableErasedRows(const SpanDraw& d, std::uint32_t* target, int targetStri
                       if (opacity != 255) a = mulUn8(a, opacity);
                       if (a) out = mulAlphaPacked(out, 255 - a);
                   };
-                  const auto span = [&](int from, int to, auto checked) {
-                      for (int x = from; x < to; ++x) {
+                  const auto span = [&](int begin, int end, auto checked) {
+                      for (int x = begin; x < end; ++x) {
                           // Erasing what is already transparent changes nothing.
                           if (!(outs[0][x] | (count == 2 ? outs[1][x] : 0))) continue;
                           const std::int64_t c = first + std::int64_t{step} * x;
@@ -476,11 +500,11 @@ void portableErasedRows(const SpanDraw& d, std::uint32_t* target, int targetStri
                       }
                   };
                   // A padded picture's taps are all inside it or in its transparent margins.
-                  const int insideBegin = p.padded ? p.begin : p.insideBegin,
-                            insideEnd = p.padded ? p.end : p.insideEnd;
-                  span(p.begin, insideBegin, std::true_type{});
+                  const int insideBegin = p.padded ? from : std::clamp(p.insideBegin, from, to),
+                            insideEnd = p.padded ? to : std::clamp(p.insideEnd, insideBegin, to);
+                  span(from, insideBegin, std::true_type{});
                   span(insideBegin, insideEnd, std::false_type{});
-                  span(insideEnd, p.end, std::true_type{});
+                  span(insideEnd, to, std::true_type{});
               });
 }
 
@@ -918,13 +942,17 @@ struct Avx2Erase {
     ErasePlan p;
     int width;
     bool faded;
-    // The footprint's last group, at x = last, when it goes past the end:
-    // whole loads and stores of the target where they stay within the
-    // call's columns, moved back by lastDone pixels that earlier groups
-    // have erased (its erase leaves them alone), or masked ones.
-    int last, lastDone;
-    bool lastWhole;
     __m256i laneColumns, wxWords, wyWords, tintAlpha, opacity;
+};
+
+// A row's (or pair's) columns [from, to) in groups of eight. The last, at
+// x = last, when it goes past the end: whole loads and stores of the target
+// where they stay within the call's columns (the pixels past the end have
+// transparent taps), moved back by done pixels that earlier groups have
+// erased (its erase leaves them alone), or masked ones.
+struct EraseRun {
+    int to, last, done;
+    bool lastWhole;
 };
 
 // The erase stamp's group of eight pixels x .. x + 7 in a row (or pair of
@@ -933,7 +961,7 @@ struct Avx2Erase {
 // a tap lies outside the picture unless it is padded; taps all transparent
 // change nothing. The footprint's last group is the last (see Avx2Erase).
 template <bool kTinted, bool kMirrored, bool kPair>
-SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Erase& e,
+SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Erase& e, const EraseRun& run,
                                                                     const std::uint32_t* const* lines,
                                                                     std::uint32_t* const* outs, int x) {
     const ErasePlan& p = e.p;
@@ -941,11 +969,11 @@ SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Er
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const bool last = x == e.last;
-    const bool whole = !last || e.lastWhole;
-    const int done = last ? e.lastDone : 0;
+    const bool last = x == run.last;
+    const bool whole = !last || run.lastWhole;
+    const int done = last ? run.done : 0;
     x -= done;
-    const int count = whole ? 8 : p.end - x;
+    const int count = whole ? 8 : run.to - x;
     // The lanes this group changes: done .. count - 1.
     const __m256i inRow = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(done), lanes),
                                               _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes));
@@ -1010,10 +1038,14 @@ SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Er
 // transparent (erasing what is transparent changes nothing); then those alone.
 template <bool kTinted, bool kMirrored, bool kPair>
 SPAN_AVX2 void avx2EraseLines(const Avx2Erase& e, const std::uint32_t* const* lines,
-                              std::uint32_t* const* outs) {
-    const int end = e.p.end;
+                              std::uint32_t* const* outs, int begin, int end) {
+    EraseRun run;
+    run.to = end;
+    run.last = begin + (end - 1 - begin) / 8 * 8;
+    run.done = std::max(0, run.last + 8 - e.p.columnEnd);
+    run.lastWhole = run.last - run.done >= e.p.columnBegin;
+    if (!run.lastWhole) run.done = 0;
     const auto live = [&](int x, bool whole, __m256i in) SPAN_AVX2 {
-        x -= x == e.last ? e.lastDone : 0;
         const auto at = [&](const std::uint32_t* row) SPAN_AVX2 {
             const int* p = reinterpret_cast<const int*>(row + x);
             return whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
@@ -1022,19 +1054,19 @@ SPAN_AVX2 void avx2EraseLines(const Avx2Erase& e, const std::uint32_t* const* li
         const __m256i v = kPair ? _mm256_or_si256(at(outs[0]), at(outs[1])) : at(outs[0]);
         return std::uint64_t{!_mm256_testz_si256(v, v)};
     };
-    for (int from = e.p.begin; from < end; from += 64 * 8) {
+    for (int from = begin; from < end; from += 64 * 8) {
         const int to = std::min(end, from + 64 * 8);
         std::uint64_t groups = 0;
         int x = from, g = 0;
         for (; x + 8 <= to; x += 8, ++g) groups |= live(x, true, _mm256_setzero_si256()) << g;
         if (x < to)
-            groups |= (e.lastWhole
-                           ? live(x, true, _mm256_setzero_si256())
+            groups |= (run.lastWhole
+                           ? live(x - run.done, true, _mm256_setzero_si256())
                            : live(x, false, _mm256_cmpgt_epi32(_mm256_set1_epi32(to - x),
                                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))))
                       << g;
         for (; groups; groups &= groups - 1)
-            avx2EraseGroup<kTinted, kMirrored, kPair>(e, lines, outs, from + 8 * std::countr_zero(groups));
+            avx2EraseGroup<kTinted, kMirrored, kPair>(e, run, lines, outs, from + 8 * std::countr_zero(groups));
     }
 }
 
@@ -1045,11 +1077,6 @@ SPAN_AVX2 void avx2ErasedRows(const SpanDraw& d, std::uint32_t* target, int targ
     if (!erasePlan(d, columnBegin, columnEnd, rowBegin, rowEnd, e.p)) return;
     e.width = d.width;
     e.faded = d.opacity != 255;
-    const ErasePlan& p = e.p;
-    e.last = p.begin + (p.end - 1 - p.begin) / 8 * 8;
-    e.lastDone = std::max(0, e.last + 8 - p.columnEnd);
-    e.lastWhole = e.last - e.lastDone >= p.columnBegin;
-    if (!e.lastWhole) e.lastDone = 0;
     e.laneColumns =
         _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(e.p.step));
     e.wxWords = _mm256_set1_epi32(static_cast<int>((e.p.wx << 16) | (128 - e.p.wx)));
@@ -1057,9 +1084,9 @@ SPAN_AVX2 void avx2ErasedRows(const SpanDraw& d, std::uint32_t* target, int targ
     e.tintAlpha = _mm256_set1_epi16(static_cast<short>(d.texelTint >> 24));
     e.opacity = _mm256_set1_epi16(d.opacity);
     eraseRows(d, e.p, target, targetStride,
-              [&](const std::uint32_t* const* lines, std::uint32_t* const* outs, int count) {
+              [&](const std::uint32_t* const* lines, std::uint32_t* const* outs, int count, int from, int to) {
                   (count == 2 ? avx2EraseLines<kTinted, kMirrored, true>
-                              : avx2EraseLines<kTinted, kMirrored, false>)(e, lines, outs);
+                              : avx2EraseLines<kTinted, kMirrored, false>)(e, lines, outs, from, to);
               });
 }
 
@@ -1509,11 +1536,19 @@ std::vector<std::uint32_t> buildSpanQuads(const std::uint32_t* bits, int width, 
 }
 
 std::vector<std::uint32_t> buildSpanPadded(const std::uint32_t* bits, int width, int height, int stride) {
-    const std::ptrdiff_t paddedStride = width + 2 * kSpanMargin;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(paddedStride) * (height + 2), 0);
-    for (int y = 0; y < height; ++y)
-        std::copy_n(bits + static_cast<std::ptrdiff_t>(y) * stride, width,
-                    out.begin() + (y + 1) * paddedStride + kSpanMargin);
+    const std::ptrdiff_t paddedStride = width + 2 * kSpanMargin, texels = paddedStride * (height + 2);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(texels + 2 * (height + 2)), 0);
+    std::uint32_t* columns = out.data() + texels;
+    columns[0] = columns[2 * (height + 1)] = static_cast<std::uint32_t>(width);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = bits + static_cast<std::ptrdiff_t>(y) * stride;
+        std::copy_n(row, width, out.begin() + (y + 1) * paddedStride + kSpanMargin);
+        int first = 0, end = width;
+        while (first < width && row[first] < 0x01000000u) ++first;
+        while (end > first && row[end - 1] < 0x01000000u) --end;
+        columns[2 * (y + 1)] = static_cast<std::uint32_t>(first < end ? first : width);
+        columns[2 * (y + 1) + 1] = static_cast<std::uint32_t>(first < end ? end : 0);
+    }
     return out;
 }
 
@@ -1521,6 +1556,7 @@ void readPadded(SpanDraw& draw, const std::uint32_t* padded) {
     draw.stride = draw.width + 2 * kSpanMargin;
     draw.bits = padded + draw.stride + kSpanMargin;
     draw.margin = kSpanMargin;
+    draw.alphaColumns = padded + static_cast<std::ptrdiff_t>(draw.stride) * (draw.height + 2);
 }
 
 void setSpanTransform(SpanDraw& draw, const std::int32_t (&m)[3][3]) {
