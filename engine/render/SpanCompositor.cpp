@@ -417,7 +417,7 @@ bool erasePlan(const SpanDraw& d, int columnBegin, int columnEnd, int rowBegin, 
 
 // The columns [from, to) of the footprint whose taps on lines upper ..
 // upper + count meet a texel with alpha above 0 there: the others change nothing.
-void erasedColumns(const ErasePlan& p, std::int64_t upper, int count, int& from, int& to) {
+inline void erasedColumns(const ErasePlan& p, std::int64_t upper, int count, int& from, int& to) {
     from = p.begin, to = p.end;
     if (!p.alphaColumns) return;
     std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = 0;
