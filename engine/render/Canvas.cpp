@@ -410,6 +410,11 @@ void Canvas::readSource(DrawList& l, int source, SpanDraw& s, bool span) {
     if (s.bits == src.bits && static_cast<long>(src.width + 1) * (src.height + 1) <= kMostGroups) {
         if (!src.quads) src.quads = src.texture->spanQuads();
         s.quads = src.quads->data();
+        // The erase stamp reads a copy with transparent margins: no tap is masked at its edges.
+        if (s.op == SpanDraw::Op::OutReverse && isMove(s)) {
+            if (!src.padded) src.padded = src.texture->spanPadded();
+            readPadded(s, src.padded->data());
+        }
     }
 }
 

@@ -26,6 +26,7 @@ struct DrawSource {
     std::uint32_t* bits = nullptr;
     int width = 0, height = 0, stride = 0;
     std::shared_ptr<const std::vector<std::uint32_t>> quads;  // when a span draw asked for them
+    std::shared_ptr<const std::vector<std::uint32_t>> padded;  // likewise
 };
 
 struct DrawCommand {

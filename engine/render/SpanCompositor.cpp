@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <limits>
 #include <type_traits>
 
 namespace engine {
@@ -362,15 +363,20 @@ struct ErasePlan {
     int begin = 0, end = 0;              // the footprint's columns
     int insideBegin = 0, insideEnd = 0;  // where both taps of every pixel lie inside the picture
     int rowBegin = 0, rowEnd = 0;        // the rows with a footprint
+    int columnBegin = 0, columnEnd = 0;  // the columns the call may change
+    // The picture read from its padded copy: every tap is a plain load.
+    bool padded = false;
+    const std::uint32_t* alphaColumns = nullptr;  // the copy's, if any (see SpanDraw)
     std::int64_t first = 0;              // the left tap's column at x = 0 (the step times x added)
     int step = 1;                        // +1, or -1 mirrored left to right
     std::int64_t firstLine = 0;          // the upper line's row at y = 0 (lineStep times y added)
     int lineStep = 1;                    // +1, or -1 mirrored upside down
     std::uint32_t wx = 0, wy = 0;
-    const std::uint32_t* zeros = nullptr;  // as long as a row of the picture
+    const std::uint32_t* zeros = nullptr;  // as long as a row of the picture, unless padded
 
+    // Rows -1 .. height, the only ones a footprint takes.
     const std::uint32_t* line(const SpanDraw& d, std::int64_t row) const {
-        return row >= 0 && row < d.height ? d.bits + row * d.stride : zeros;
+        return padded || (row >= 0 && row < d.height) ? d.bits + row * d.stride : zeros;
     }
     std::int64_t upperLine(int y) const { return firstLine + std::int64_t{lineStep} * y; }
 };
@@ -394,6 +400,10 @@ bool erasePlan(const SpanDraw& d, int columnBegin, int columnEnd, int rowBegin, 
     p.end = static_cast<int>(e);
     p.rowBegin = static_cast<int>(top);
     p.rowEnd = static_cast<int>(bottom);
+    p.columnBegin = columnBegin;
+    p.columnEnd = columnEnd;
+    p.padded = d.margin >= kSpanMargin;
+    p.alphaColumns = p.padded ? d.alphaColumns : nullptr;
     p.first = sx >> 16;
     p.step = d.xx > 0 ? 1 : -1;
     p.firstLine = sy >> 16;
@@ -401,12 +411,31 @@ bool erasePlan(const SpanDraw& d, int columnBegin, int columnEnd, int rowBegin, 
     p.wx = static_cast<std::uint32_t>(sx >> 9) & 0x7f;
     p.wy = static_cast<std::uint32_t>(sy >> 9) & 0x7f;
     bothTapsInside(d, p.first, p.step, p.begin, p.end, p.insideBegin, p.insideEnd);
-    p.zeros = zeroLine(d.width);
+    if (!p.padded) p.zeros = zeroLine(d.width);
     return true;
 }
 
-// Every row of the plan by rows(lines, outs, count): count (1 or 2) target
-// rows outs[k], row k taking lines k and k + 1 of taps.
+// The columns [from, to) of the footprint whose taps on lines upper ..
+// upper + count meet a texel with alpha above 0 there: the others change nothing.
+inline void erasedColumns(const ErasePlan& p, std::int64_t upper, int count, int& from, int& to) {
+    from = p.begin, to = p.end;
+    if (!p.alphaColumns) return;
+    std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = 0;
+    for (int k = 0; k <= count; ++k) {
+        const std::uint32_t* columns = p.alphaColumns + 2 * (upper + k + 1);
+        lo = std::min<std::int64_t>(lo, columns[0]);
+        hi = std::max<std::int64_t>(hi, columns[1]);
+    }
+    // Pixel x's taps are columns c and c + 1, c = first + step x.
+    const std::int64_t b = p.step > 0 ? lo - 1 - p.first : p.first + 1 - hi,
+                       e = p.step > 0 ? hi - p.first : p.first + 2 - lo;
+    from = static_cast<int>(std::clamp<std::int64_t>(b, p.begin, p.end));
+    to = static_cast<int>(std::clamp<std::int64_t>(e, from, p.end));
+}
+
+// Every row of the plan by rows(lines, outs, count, from, to): count (1 or
+// 2) target rows outs[k], row k taking lines k and k + 1 of taps, in
+// columns [from, to) (see erasedColumns).
 template <class Rows>
 void eraseRows(const SpanDraw& d, const ErasePlan& p, std::uint32_t* target, int targetStride, Rows&& rows) {
     for (int y = p.rowBegin; y < p.rowEnd;) {
@@ -419,7 +448,9 @@ void eraseRows(const SpanDraw& d, const ErasePlan& p, std::uint32_t* target, int
         for (int k = 0; k <= count; ++k) lines[k] = p.line(d, upper + k);
         for (int k = 0; k < count; ++k)
             outs[k] = target + static_cast<std::ptrdiff_t>(up ? y + 1 - k : y + k) * targetStride;
-        rows(lines, outs, count);
+        int from, to;
+        erasedColumns(p, upper, count, from, to);
+        if (from < to) rows(lines, outs, count, from, to);
         y += count;
     }
 }
@@ -440,8 +471,10 @@ void portableErasedRows(const SpanDraw& d, std::uint32_t* target, int targetStri
     if (!erasePlan(d, columnBegin, columnEnd, rowBegin, rowEnd, p)) return;
     const std::uint32_t wx = p.wx, wt = 128 - p.wy, wb = p.wy, tintAlpha = d.texelTint >> 24;
     const std::uint32_t opacity = d.opacity;
+    const std::int64_t first = p.first;
+    const int step = p.step;
     eraseRows(d, p, target, targetStride,
-              [&](const std::uint32_t* const* lines, std::uint32_t* const* outs, int count) {
+              [&](const std::uint32_t* const* lines, std::uint32_t* const* outs, int count, int from, int to) {
                   // A line's two taps at column c, across by (128 - wx, wx); checked, columns outside are 0.
                   const auto across = [&](const std::uint32_t* line, std::int64_t c, bool checked) {
                       std::uint32_t left = 0, right = 0;
@@ -455,16 +488,23 @@ void portableErasedRows(const SpanDraw& d, std::uint32_t* target, int targetStri
                       if (opacity != 255) a = mulUn8(a, opacity);
                       if (a) out = mulAlphaPacked(out, 255 - a);
                   };
-                  for (int x = p.begin; x < p.end; ++x) {
-                      // Erasing what is already transparent changes nothing.
-                      if (!(outs[0][x] | (count == 2 ? outs[1][x] : 0))) continue;
-                      const std::int64_t c = p.first + std::int64_t{p.step} * x;
-                      const bool checked = x < p.insideBegin || x >= p.insideEnd;
-                      const std::uint32_t upper = across(lines[0], c, checked),
-                                          middle = across(lines[1], c, checked);
-                      erase(outs[0][x], upper, middle);
-                      if (count == 2) erase(outs[1][x], middle, across(lines[2], c, checked));
-                  }
+                  const auto span = [&](int begin, int end, auto checked) {
+                      for (int x = begin; x < end; ++x) {
+                          // Erasing what is already transparent changes nothing.
+                          if (!(outs[0][x] | (count == 2 ? outs[1][x] : 0))) continue;
+                          const std::int64_t c = first + std::int64_t{step} * x;
+                          const std::uint32_t upper = across(lines[0], c, checked),
+                                              middle = across(lines[1], c, checked);
+                          erase(outs[0][x], upper, middle);
+                          if (count == 2) erase(outs[1][x], middle, across(lines[2], c, checked));
+                      }
+                  };
+                  // A padded picture's taps are all inside it or in its transparent margins.
+                  const int insideBegin = p.padded ? from : std::clamp(p.insideBegin, from, to),
+                            insideEnd = p.padded ? to : std::clamp(p.insideEnd, insideBegin, to);
+                  span(from, insideBegin, std::true_type{});
+                  span(insideBegin, insideEnd, std::false_type{});
+                  span(insideEnd, to, std::true_type{});
               });
 }
 
@@ -913,12 +953,23 @@ struct Avx2Erase {
     __m256i laneColumns, wxWords, wyWords, tintAlpha, opacity;
 };
 
+// A row's (or pair's) columns [from, to) in groups of eight. The last, at
+// x = last, when it goes past the end: whole loads and stores of the target
+// where they stay within the call's columns (the pixels past the end have
+// transparent taps), moved back by done pixels that earlier groups have
+// erased (its erase leaves them alone), or masked ones.
+struct EraseRun {
+    int to, last, done;
+    bool lastWhole;
+};
+
 // The erase stamp's group of eight pixels x .. x + 7 in a row (or pair of
 // rows), whose target pixels are not all transparent: the lines' taps are
 // plain loads (reversed for a picture mirrored left to right), masked where
-// a tap lies outside the picture; taps all transparent change nothing.
+// a tap lies outside the picture unless it is padded; taps all transparent
+// change nothing. The footprint's last group is the last (see Avx2Erase).
 template <bool kTinted, bool kMirrored, bool kPair>
-SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Erase& e,
+SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Erase& e, const EraseRun& run,
                                                                     const std::uint32_t* const* lines,
                                                                     std::uint32_t* const* outs, int x) {
     const ErasePlan& p = e.p;
@@ -926,9 +977,14 @@ SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Er
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const int count = std::min(8, p.end - x);
-    const bool whole = count == 8;
-    const __m256i inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+    const bool last = x == run.last;
+    const bool whole = !last || run.lastWhole;
+    const int done = last ? run.done : 0;
+    x -= done;
+    const int count = whole ? 8 : run.to - x;
+    // The lanes this group changes: done .. count - 1.
+    const __m256i inRow = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(done), lanes),
+                                              _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes));
     int* const out = reinterpret_cast<int*>(outs[0] + x);
     int* const pairOut = reinterpret_cast<int*>(outs[kPair ? 1 : 0] + x);
     const auto dest = [&](const int* at) SPAN_AVX2 {
@@ -938,7 +994,7 @@ SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Er
     // Pixel k's left tap is column c + k, or c - k mirrored (loaded from c - 7 up).
     const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(p.first + std::int64_t{p.step} * x);
     const std::ptrdiff_t base = kMirrored ? c - 7 : c;
-    const bool inside = whole && x >= p.insideBegin && x + 8 <= p.insideEnd;
+    const bool inside = p.padded || (x >= p.insideBegin && x + 8 <= p.insideEnd);
     __m256i leftIn = inRow, rightIn = inRow;
     if (!inside) {
         const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(c)), e.laneColumns);
@@ -975,8 +1031,9 @@ SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Er
     };
     // Two lines' sums down by (128 - wy, wy): the samples' alphas.
     const auto down = [&](__m256i upper, __m256i lower) SPAN_AVX2 {
-        const __m256i a = _mm256_srli_epi32(
+        __m256i a = _mm256_srli_epi32(
             _mm256_madd_epi16(_mm256_or_si256(upper, _mm256_slli_epi32(lower, 16)), e.wyWords), 14);
+        if (done) a = _mm256_and_si256(a, inRow);  // its taps' lanes may be plain loads
         return e.faded ? mulUn8x16(a, e.opacity) : a;
     };
     const __m256i upper = across(l0, r0), middle = across(l1, r1);
@@ -989,8 +1046,13 @@ SPAN_AVX2 __attribute__((always_inline)) inline void avx2EraseGroup(const Avx2Er
 // transparent (erasing what is transparent changes nothing); then those alone.
 template <bool kTinted, bool kMirrored, bool kPair>
 SPAN_AVX2 void avx2EraseLines(const Avx2Erase& e, const std::uint32_t* const* lines,
-                              std::uint32_t* const* outs) {
-    const int end = e.p.end;
+                              std::uint32_t* const* outs, int begin, int end) {
+    EraseRun run;
+    run.to = end;
+    run.last = begin + (end - 1 - begin) / 8 * 8;
+    run.done = std::max(0, run.last + 8 - e.p.columnEnd);
+    run.lastWhole = run.last - run.done >= e.p.columnBegin;
+    if (!run.lastWhole) run.done = 0;
     const auto live = [&](int x, bool whole, __m256i in) SPAN_AVX2 {
         const auto at = [&](const std::uint32_t* row) SPAN_AVX2 {
             const int* p = reinterpret_cast<const int*>(row + x);
@@ -1000,18 +1062,19 @@ SPAN_AVX2 void avx2EraseLines(const Avx2Erase& e, const std::uint32_t* const* li
         const __m256i v = kPair ? _mm256_or_si256(at(outs[0]), at(outs[1])) : at(outs[0]);
         return std::uint64_t{!_mm256_testz_si256(v, v)};
     };
-    for (int from = e.p.begin; from < end; from += 64 * 8) {
+    for (int from = begin; from < end; from += 64 * 8) {
         const int to = std::min(end, from + 64 * 8);
         std::uint64_t groups = 0;
         int x = from, g = 0;
         for (; x + 8 <= to; x += 8, ++g) groups |= live(x, true, _mm256_setzero_si256()) << g;
         if (x < to)
-            groups |=
-                live(x, false,
-                     _mm256_cmpgt_epi32(_mm256_set1_epi32(to - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)))
-                << g;
+            groups |= (run.lastWhole
+                           ? live(x - run.done, true, _mm256_setzero_si256())
+                           : live(x, false, _mm256_cmpgt_epi32(_mm256_set1_epi32(to - x),
+                                                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))))
+                      << g;
         for (; groups; groups &= groups - 1)
-            avx2EraseGroup<kTinted, kMirrored, kPair>(e, lines, outs, from + 8 * std::countr_zero(groups));
+            avx2EraseGroup<kTinted, kMirrored, kPair>(e, run, lines, outs, from + 8 * std::countr_zero(groups));
     }
 }
 
@@ -1029,9 +1092,9 @@ SPAN_AVX2 void avx2ErasedRows(const SpanDraw& d, std::uint32_t* target, int targ
     e.tintAlpha = _mm256_set1_epi16(static_cast<short>(d.texelTint >> 24));
     e.opacity = _mm256_set1_epi16(d.opacity);
     eraseRows(d, e.p, target, targetStride,
-              [&](const std::uint32_t* const* lines, std::uint32_t* const* outs, int count) {
+              [&](const std::uint32_t* const* lines, std::uint32_t* const* outs, int count, int from, int to) {
                   (count == 2 ? avx2EraseLines<kTinted, kMirrored, true>
-                              : avx2EraseLines<kTinted, kMirrored, false>)(e, lines, outs);
+                              : avx2EraseLines<kTinted, kMirrored, false>)(e, lines, outs, from, to);
               });
 }
 
@@ -1492,6 +1555,30 @@ std::vector<std::uint32_t> buildSpanQuads(const std::uint32_t* bits, int width, 
             q[3] = texel(d, x + 1, y + 1);
         }
     return out;
+}
+
+std::vector<std::uint32_t> buildSpanPadded(const std::uint32_t* bits, int width, int height, int stride) {
+    const std::ptrdiff_t paddedStride = width + 2 * kSpanMargin, texels = paddedStride * (height + 2);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(texels + 2 * (height + 2)), 0);
+    std::uint32_t* columns = out.data() + texels;
+    columns[0] = columns[2 * (height + 1)] = static_cast<std::uint32_t>(width);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = bits + static_cast<std::ptrdiff_t>(y) * stride;
+        std::copy_n(row, width, out.begin() + (y + 1) * paddedStride + kSpanMargin);
+        int first = 0, end = width;
+        while (first < width && row[first] < 0x01000000u) ++first;
+        while (end > first && row[end - 1] < 0x01000000u) --end;
+        columns[2 * (y + 1)] = static_cast<std::uint32_t>(first < end ? first : width);
+        columns[2 * (y + 1) + 1] = static_cast<std::uint32_t>(first < end ? end : 0);
+    }
+    return out;
+}
+
+void readPadded(SpanDraw& draw, const std::uint32_t* padded) {
+    draw.stride = draw.width + 2 * kSpanMargin;
+    draw.bits = padded + draw.stride + kSpanMargin;
+    draw.margin = kSpanMargin;
+    draw.alphaColumns = padded + static_cast<std::ptrdiff_t>(draw.stride) * (draw.height + 2);
 }
 
 void setSpanTransform(SpanDraw& draw, const std::int32_t (&m)[3][3]) {

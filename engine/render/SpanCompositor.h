@@ -42,12 +42,28 @@ struct SpanDraw {
     // Optional: the picture's taps laid out four by four (see buildSpanQuads),
     // read with plain loads instead of gathers.
     const std::uint32_t* quads = nullptr;
+    // Above 0: every row of bits may be read this many texels past either
+    // end, and rows -1 and height too, all transparent there (a padded copy,
+    // see buildSpanPadded): the erase stamp's taps are then plain loads.
+    int margin = 0;
+    // With the margin: for each row -1 .. height, the first column with
+    // alpha above 0 and the end of them (width and 0 when none).
+    const std::uint32_t* alphaColumns = nullptr;
 };
 
 // For every top-left tap (x, y) with x in -1 .. width - 1 and y in -1 ..
 // height - 1, the four texels (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1),
 // 0 outside the picture: (width + 1) x (height + 1) groups of four, row by row.
 std::vector<std::uint32_t> buildSpanQuads(const std::uint32_t* bits, int width, int height, int stride);
+
+// The margin buildSpanPadded gives: a group of eight pixels' taps at either edge.
+constexpr int kSpanMargin = 8;
+// The picture with kSpanMargin transparent texels either side of every row
+// and a transparent row above and below, row by row; then each of those
+// rows' alphaColumns.
+std::vector<std::uint32_t> buildSpanPadded(const std::uint32_t* bits, int width, int height, int stride);
+// Points the draw at its picture's padded copy (from buildSpanPadded).
+void readPadded(SpanDraw& draw, const std::uint32_t* padded);
 
 // A picture only moved (mirrors too): every pixel samples it at the same
 // fraction of a texel.

@@ -122,14 +122,21 @@ const std::uint32_t* Texture::pixelsForReading() const {
     return bits();
 }
 
-std::shared_ptr<const std::vector<std::uint32_t>> Texture::spanQuads() const {
-    if (!quads_ || quadsVersion_ != version_) {
+Texture::SpanCopy Texture::keptCopy(KeptCopy& kept, BuildCopy build) const {
+    if (!kept.copy || kept.generation != version_) {
         settleForRead();
-        quads_ = std::make_shared<const std::vector<std::uint32_t>>(
-            buildSpanQuads(bits(), width_, height_, width_));
-        quadsVersion_ = version_;
+        kept.copy = std::make_shared<const std::vector<std::uint32_t>>(build(bits(), width_, height_, width_));
+        kept.generation = version_;
     }
-    return quads_;
+    return kept.copy;
+}
+
+Texture::SpanCopy Texture::spanQuads() const {
+    return keptCopy(quads_, buildSpanQuads);
+}
+
+Texture::SpanCopy Texture::spanPadded() const {
+    return keptCopy(padded_, buildSpanPadded);
 }
 
 PixelBox Texture::contentBounds() const {

@@ -63,8 +63,10 @@ private:
         content_ = box;
         contentGeneration_ = version_;
     }
-    // The span compositor's taps grouped in fours, made again after a change.
-    std::shared_ptr<const std::vector<std::uint32_t>> spanQuads() const;
+    // Copies of its pixels the span compositor reads, each made again after a change:
+    using SpanCopy = std::shared_ptr<const std::vector<std::uint32_t>>;
+    SpanCopy spanQuads() const;   // its taps grouped in fours
+    SpanCopy spanPadded() const;  // transparent margins around it
 
     int width_ = 0;
     int height_ = 0;
@@ -81,8 +83,13 @@ private:
     mutable std::uint64_t contentGeneration_ = 0;
     // Every pixel known to be transparent: made so, or cleared so, and not changed since.
     bool knownTransparent() const { return contentGeneration_ == version_ && content_.empty(); }
-    mutable std::shared_ptr<const std::vector<std::uint32_t>> quads_;
-    mutable std::uint64_t quadsVersion_ = 0;
+    struct KeptCopy {
+        SpanCopy copy;
+        std::uint64_t generation = 0;
+    };
+    using BuildCopy = std::vector<std::uint32_t> (*)(const std::uint32_t* bits, int width, int height, int stride);
+    SpanCopy keptCopy(KeptCopy& kept, BuildCopy build) const;
+    mutable KeptCopy quads_, padded_;
 };
 
 }  // namespace engine

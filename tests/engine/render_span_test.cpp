@@ -358,6 +358,26 @@ std::vector<std::uint32_t> groupedTarget(std::mt19937& rng) {
     return base;
 }
 
+// A picture only moved (mirrored when flipped), its left or top edge at
+// target column or row at, less a fraction of a pixel (16.16).
+void setMove(Case& c, bool flipX, bool flipY, int atX, int atY, int fractionX, int fractionY) {
+    c.transform.matrix[0][0] = flipX ? -pixman_fixed_1 : pixman_fixed_1;
+    c.transform.matrix[1][1] = flipY ? -pixman_fixed_1 : pixman_fixed_1;
+    c.transform.matrix[2][2] = pixman_fixed_1;
+    const auto offset = [&](pixman_fixed_t scale, int side, int at, int fraction) {
+        return static_cast<pixman_fixed_t>((scale > 0 ? 0 : std::int64_t{side} * pixman_fixed_1) -
+                                           std::int64_t{scale} * at + fraction);
+    };
+    c.transform.matrix[0][2] = offset(c.transform.matrix[0][0], c.width, atX, fractionX);
+    c.transform.matrix[1][2] = offset(c.transform.matrix[1][1], c.height, atY, fractionY);
+}
+
+// d as the renderer hands it over for an erase: read from the picture's padded copy.
+SpanDraw paddedDraw(SpanDraw d, const std::vector<std::uint32_t>& padded) {
+    engine::readPadded(d, padded.data());
+    return d;
+}
+
 // The erase stamp moved, which its own kernels take (the sample's alpha
 // alone): every column weight from 0 to 127, with row weights besides,
 // mirrored either way, tinted and faded, placed inside the target and across
@@ -378,6 +398,7 @@ TEST(RenderSpan, EraseStampsArePixmansAtEveryFraction) {
                              (t & 0xff) * a / 255;
         }
     const std::vector<std::uint32_t> base = groupedTarget(rng);
+    const std::vector<std::uint32_t> padded = engine::buildSpanPadded(brush.data(), kW, kH, kW);
     const int places[] = {-12, 0, 20, 40};
     std::uniform_int_distribution<int> low(0, 0x1ff), byte(0, 255);
     int drawn = 0;
@@ -386,18 +407,8 @@ TEST(RenderSpan, EraseStampsArePixmansAtEveryFraction) {
         c.width = kW;
         c.height = kH;
         const bool flipX = i % 4 == 1 || i % 4 == 3, flipY = i % 4 >= 2;
-        c.transform.matrix[0][0] = flipX ? -pixman_fixed_1 : pixman_fixed_1;
-        c.transform.matrix[1][1] = flipY ? -pixman_fixed_1 : pixman_fixed_1;
-        c.transform.matrix[2][2] = pixman_fixed_1;
-        const auto offset = [&](pixman_fixed_t scale, int side, int at, int fraction) {
-            return static_cast<pixman_fixed_t>((scale > 0 ? 0 : std::int64_t{side} * pixman_fixed_1) -
-                                               std::int64_t{scale} * at + fraction);
-        };
         const int wx = i % 128, wy = (i * 37 + i / 128 * 11) % 128;
-        c.transform.matrix[0][2] =
-            offset(c.transform.matrix[0][0], kW, places[i / 4 % 4], wx << 9 | low(rng));
-        c.transform.matrix[1][2] =
-            offset(c.transform.matrix[1][1], kH, places[i / 16 % 4], wy << 9 | low(rng));
+        setMove(c, flipX, flipY, places[i / 4 % 4], places[i / 16 % 4], wx << 9 | low(rng), wy << 9 | low(rng));
         c.op = SpanDraw::Op::OutReverse;
         c.tinted = i % 5 == 0;
         c.tint = c.tinted ? static_cast<std::uint32_t>(byte(rng)) << 24 | 0x000000u : 0xffffffffu;
@@ -412,9 +423,69 @@ TEST(RenderSpan, EraseStampsArePixmansAtEveryFraction) {
                      << ", tint " << std::hex << c.tint << std::dec << ", opacity " << int{c.opacity}
                      << ", box " << box.x0 << ".." << box.x1 << " x " << box.y0 << ".." << box.y1);
         ASSERT_NO_FATAL_FAILURE(expectPixmans(d, base, want, box));
+        ASSERT_NO_FATAL_FAILURE(expectPixmans(paddedDraw(d, padded), base, want, box)) << "padded";
         drawn += differences(want, base) > 0;
     }
     EXPECT_GT(drawn, 4 * 128 / 2) << "most stamps erase something";
+}
+
+// The erase stamp from a padded copy, whose rows' alpha spans skip columns
+// and whose groups at a row's end are stored whole where the columns allow:
+// pictures 1 to 17 wide (with transparent columns and rows of their own),
+// mirrored, tinted and faded, across every edge of the target and its last
+// row, over bands of columns that cut through the stamp.
+TEST(RenderSpan, PaddedEraseStampsArePixmansAtEveryWidth) {
+    std::mt19937 rng(2929);
+    const std::vector<std::uint32_t> base = groupedTarget(rng);
+    std::uniform_int_distribution<int> low(0, 0xffff), byte(0, 255), coin(0, 1);
+    const Box boxes[] = {{}, {kTarget, kTarget, 0, 1, 30, kTarget}, {kTarget, kTarget, 13, 0, 38, 47},
+                         {kTarget, kTarget, 19, 0, 22, kTarget}};
+    int drawn = 0;
+    for (int width = 1; width <= 17; ++width)
+        for (int i = 0; i < 48; ++i) {
+            Case c{};
+            c.width = width;
+            c.height = 1 + i % 7;
+            std::vector<std::uint32_t> picture = randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
+            for (int y = 0; y < c.height; ++y)  // now and then a row or a left or right run transparent
+                for (int x = 0; x < c.width; ++x)
+                    if ((y == 1 && i % 3 == 0) || (x < i % 4 && i % 5 == 1) || (x >= c.width - i % 3 && i % 5 == 2))
+                        picture[static_cast<std::size_t>(y) * c.width + x] = 0;
+            const int xs[] = {-width + 1, -3, 0, 9, 18, kTarget - width, kTarget - 2};
+            const int ys[] = {-c.height + 1, 0, 11, kTarget - c.height, kTarget - 1};
+            setMove(c, i % 2, i / 2 % 2, xs[(i / 4 + width) % 7], ys[(i / 3 + width) % 5], low(rng), low(rng));
+            c.op = SpanDraw::Op::OutReverse;
+            c.tinted = i % 5 == 0;
+            c.tint = c.tinted ? static_cast<std::uint32_t>(byte(rng)) << 24 : 0xffffffffu;
+            c.opacity = i % 3 == 0 ? static_cast<std::uint8_t>(byte(rng)) : 255;
+            const Box& box = boxes[(i + width) % 4];
+            std::vector<std::uint32_t> want = base;
+            throughPixman(c, picture, want, box);
+            const std::vector<std::uint32_t> padded =
+                engine::buildSpanPadded(picture.data(), c.width, c.height, c.width);
+            SCOPED_TRACE(testing::Message() << "width " << width << ", case " << i << ", box " << box.x0 << ".."
+                                            << box.x1 << " x " << box.y0 << ".." << box.y1);
+            const SpanDraw d = paddedDraw(spanDraw(c, picture), padded);
+            ASSERT_NO_FATAL_FAILURE(expectPixmans(d, base, want, box));
+            // Into memory that is only the box (the sanitizer build sees a
+            // pixel outside it touched): the box's pixels, as pixman's.
+            const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+            for (SpanKernel kernel : kernelsThatRun()) {
+                KernelChoice chosen(kernel);
+                std::vector<std::uint32_t> tight(static_cast<std::size_t>(w) * h);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        tight[static_cast<std::size_t>(y) * w + x] = base[(y + box.y0) * kTarget + x + box.x0];
+                std::uint32_t* origin = tight.data() - (box.y0 * w + box.x0);
+                engine::compositeSpans(d, origin, w, box.x0, box.x1, box.y0, box.y1);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(tight[static_cast<std::size_t>(y) * w + x], want[(y + box.y0) * kTarget + x + box.x0])
+                            << engine::spanKernelName(kernel) << " at " << x + box.x0 << ", " << y + box.y0;
+            }
+            drawn += differences(want, base) > 0;
+        }
+    EXPECT_GT(drawn, 17 * 48 / 3) << "a good part of the stamps erase something";
 }
 
 // A plain picture at a whole pixel drawn under the target (the overlay) or
