@@ -403,6 +403,10 @@ void Canvas::readSource(DrawList& l, int source, SpanDraw& s, bool span) {
     s.width = src.width;
     s.height = src.height;
     s.stride = src.stride;
+    // Nothing of a copied record's way of reading its picture stays.
+    s.quads = nullptr;
+    s.margin = 0;
+    s.alphaColumns = nullptr;
     if (!span) return;
     drawFromSamples(l, *src.texture, s);
     // Small pictures drawn from their own texels get their taps grouped in fours once, for plain loads.
@@ -445,7 +449,6 @@ bool Canvas::recordedAgain(const Texture& texture, const Affine& m, Color3B tint
     }
     willWrite();
     s.ontoTransparent = false;  // the target has a draw before this one
-    s.quads = nullptr;
     readSource(l, c.source, s, true);
     c.generation = texture.version_;
     c.weightPerRow = (std::fabs(det) * (texture.width() + 1.0) * (texture.height() + 1.0)) / (c.y1 - c.y0) + 16;

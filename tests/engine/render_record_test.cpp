@@ -57,6 +57,8 @@ void expectSameRecords(const DrawList& fast, const DrawList& general) {
                   (std::vector<std::int64_t>{t.xx, t.xy, t.yx, t.yy, t.x0, t.y0}));
         EXPECT_EQ(s.bits, t.bits);
         EXPECT_EQ(s.quads, t.quads);
+        EXPECT_EQ(s.margin, t.margin);
+        EXPECT_EQ(s.alphaColumns, t.alphaColumns);
         EXPECT_EQ((std::vector{s.width, s.height, s.stride}), (std::vector{t.width, t.height, t.stride}));
         EXPECT_EQ(s.op, t.op);
         EXPECT_EQ(s.texelTint, t.texelTint);
@@ -78,11 +80,13 @@ struct RecordCase {
     BlendFunc blend;
     Color3B tint;
     std::uint8_t opacity;
+    float otherScale = 0;  // above 0: every other draw at this scale instead
 };
 
 const RecordCase kCases[] = {
     {"erase stamps", 1, 1, false, false, BlendFunc::erase(), Color3B::white(), 255},
     {"erase stamps, scaled", 0.3f, 0.3f, false, false, BlendFunc::erase(), Color3B::white(), 255},
+    {"erase stamps, moved then scaled", 1, 1, false, false, BlendFunc::erase(), Color3B::white(), 255, 0.6f},
     {"mirrored by flips", 1, 1, true, true, BlendFunc::erase(), Color3B::white(), 255},
     {"mirrored by scale", -1, 0.6f, false, true, BlendFunc::premultiplied(), Color3B::white(), 255},
     {"stretched, tinted", 2.7f, 1.0f / 3, true, false, BlendFunc::premultiplied(), Color3B{90, 200, 250}, 140},
@@ -123,8 +127,10 @@ TEST_F(RenderRecord, UnturnedDrawsRecordWhatTheGeneralWayRecords) {
                 engine::setUnturnedFastPath(fast);
                 if (cleared) canvas.clear({0, 0, 0, 0});
                 for (std::size_t i = 0; i < at.size(); ++i) {
+                    const bool rescaled = c.otherScale > 0 && i % 2;
                     const AffineTransform map =
-                        AffineTransform::translation(at[i].x, at[i].y) * AffineTransform::scaling(c.scaleX, c.scaleY);
+                        AffineTransform::translation(at[i].x, at[i].y) *
+                        AffineTransform::scaling(rescaled ? c.otherScale : c.scaleX, rescaled ? c.otherScale : c.scaleY);
                     canvas.drawTexture(*sheet.texture, map, c.tint, c.opacity, c.blend, c.flipX, c.flipY);
                     if (i % 37 == 36)
                         canvas.drawTexture(*other, map, Color3B::white(), 255, BlendFunc::premultiplied());
