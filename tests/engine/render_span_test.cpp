@@ -488,6 +488,22 @@ TEST(RenderSpan, PaddedEraseStampsArePixmansAtEveryWidth) {
     EXPECT_GT(drawn, 17 * 48 / 3) << "a good part of the stamps erase something";
 }
 
+// A plain picture of width x height drawn at whole pixel (atX, atY), its rows upside down or not.
+Case wholePixelCase(int width, int height, int atX, int atY, bool flipY, SpanDraw::Op op) {
+    Case c{};
+    c.width = width;
+    c.height = height;
+    c.transform.matrix[0][0] = pixman_fixed_1;
+    c.transform.matrix[1][1] = flipY ? -pixman_fixed_1 : pixman_fixed_1;
+    c.transform.matrix[2][2] = pixman_fixed_1;
+    c.transform.matrix[0][2] = -atX * pixman_fixed_1;
+    c.transform.matrix[1][2] = flipY ? (height + atY) * pixman_fixed_1 : -atY * pixman_fixed_1;
+    c.op = op;
+    c.tint = 0xffffffffu;
+    c.opacity = 255;
+    return c;
+}
+
 // A plain picture at a whole pixel drawn under the target (the overlay) or
 // OVER it, which take rows of texels: over every kind of target group, the
 // picture with transparent and opaque groups of its own, placed inside and
@@ -500,19 +516,10 @@ TEST(RenderSpan, WholePixelPicturesUnderAndOverTheTargetArePixmans) {
     std::uniform_int_distribution<int> coin(0, 1);
     int drawn = 0;
     for (int i = 0; i < 2 * 2 * 4 * 4 * 3; ++i) {
-        Case c{};
-        c.width = (i / 64 + 1) * 13;  // 13, 26, 39
-        c.height = 19;
         const bool flipY = i % 2;
-        c.transform.matrix[0][0] = pixman_fixed_1;
-        c.transform.matrix[1][1] = flipY ? -pixman_fixed_1 : pixman_fixed_1;
-        c.transform.matrix[2][2] = pixman_fixed_1;
         const int atX = places[i / 4 % 4], atY = places[i / 16 % 4];
-        c.transform.matrix[0][2] = -atX * pixman_fixed_1;
-        c.transform.matrix[1][2] = flipY ? (c.height + atY) * pixman_fixed_1 : -atY * pixman_fixed_1;
-        c.op = i / 2 % 2 ? SpanDraw::Op::Over : SpanDraw::Op::OverReverse;
-        c.tint = 0xffffffffu;
-        c.opacity = 255;
+        const Case c = wholePixelCase((i / 64 + 1) * 13, 19, atX, atY, flipY,  // 13, 26, 39 wide
+                                      i / 2 % 2 ? SpanDraw::Op::Over : SpanDraw::Op::OverReverse);
         std::vector<std::uint32_t> picture = randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
@@ -545,19 +552,9 @@ TEST(RenderSpan, APictureOntoAFillIsTheFillThenThePicture) {
     int drawn = 0;
     for (int width = 1; width <= 19; width += 3)
         for (int i = 0; i < 2 * 4 * 4; ++i) {
-            Case c{};
-            c.width = width;
-            c.height = 11;
             const bool flipY = i % 2;
-            c.transform.matrix[0][0] = pixman_fixed_1;
-            c.transform.matrix[1][1] = flipY ? -pixman_fixed_1 : pixman_fixed_1;
-            c.transform.matrix[2][2] = pixman_fixed_1;
             const int atX = places[i / 2 % 4], atY = places[i / 8 % 4];
-            c.transform.matrix[0][2] = -atX * pixman_fixed_1;
-            c.transform.matrix[1][2] = flipY ? (c.height + atY) * pixman_fixed_1 : -atY * pixman_fixed_1;
-            c.op = SpanDraw::Op::Over;
-            c.tint = 0xffffffffu;
-            c.opacity = 255;
+            const Case c = wholePixelCase(width, 11, atX, atY, flipY, SpanDraw::Op::Over);
             const std::vector<std::uint32_t> picture =
                 randomPixels(rng, static_cast<std::size_t>(c.width) * c.height);
             const SpanDraw d = spanDraw(c, picture);
