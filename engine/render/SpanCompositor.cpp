@@ -1156,6 +1156,8 @@ SPAN_AVX2 void avx2TexelsOver(const std::uint32_t* texels, std::uint32_t* out, i
     const auto over = [&](int x) SPAN_AVX2 {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + x));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+        // Alphas neither all 0 nor all 255, the usual group: one test.
+        if (_mm256_testnzc_si256(s, alphas)) return avx2TexelsOnto(s, d);
         if (_mm256_testz_si256(s, s)) return d;
         return _mm256_testc_si256(s, alphas) ? s : avx2TexelsOnto(s, d);
     };
